@@ -1,0 +1,33 @@
+# Two commands set up everything on a fresh Debian 12 machine:
+#   make play   installs what is missing, builds, and starts the game
+#   make test   installs what is missing, builds, and runs every test
+BUILD ?= build
+PACKAGES := g++ cmake ninja-build pkg-config libyaml-cpp-dev libglm-dev libsqlite3-dev \
+            libfreetype-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: play test build deps bench clean
+
+play: build
+	./$(BUILD)/sniper
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j2
+
+bench: build
+	./$(BUILD)/bench/sniper_bench
+
+build: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j2
+
+# Installs only the packages that are not there yet, so a set-up machine needs no root.
+deps:
+	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing: $$missing"; \
+	  $(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y $$missing; \
+	fi
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,256 @@
+#include "app/app.h"
+
+#include "app/scripts.h"
+#include "app/timeline.h"
+#include "localisation/ConstantStrings.h"
+#include "localisation/DeviceLanguage.h"
+#include "localisation/LanguageTable.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/trace.h"
+
+#include <charconv>
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#ifndef SNIPER_CONTENT_DIR
+#define SNIPER_CONTENT_DIR "content"
+#endif
+#ifndef SNIPER_VERSION
+#define SNIPER_VERSION "0"
+#endif
+
+namespace app {
+using platform::Engine;
+using platform::InputEvent;
+using Kind = TimelineCommand::Kind;
+
+namespace {
+
+std::filesystem::path contentDir() {
+    if (const char* dir = std::getenv("SNIPER_CONTENT"); dir && *dir)
+        return dir;
+    return SNIPER_CONTENT_DIR;
+}
+
+// The host layer puts the device's language code in the stored settings before the first
+// scene, as the language choice expects.
+void writeDeviceLanguage(const Options& o) {
+    if (o.deviceLang) {
+        platform::prefs::setString("language", *o.deviceLang);
+        return;
+    }
+    if (const auto code = game::deviceCodeFromEnvironment())
+        platform::prefs::setString("language", *code);
+}
+
+bool requestFirstScene(Engine& engine, const Options& o, std::string& error) {
+    if (!o.scene) {
+        engine.scenes().requestLoad(0);
+        return true;
+    }
+    const std::string& s = *o.scene;
+    int index = 0;
+    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), index);
+    if (ec == std::errc() && ptr == s.data() + s.size()) {
+        if (!engine.content().sceneByIndex(index)) {
+            error = "--scene " + s + ": no scene has that build index";
+            return false;
+        }
+        engine.scenes().requestLoad(index);
+        return true;
+    }
+    if (!engine.content().sceneByName(s)) {
+        error = "--scene " + s + ": no scene of that name in the build list";
+        return false;
+    }
+    engine.scenes().requestLoad(s);
+    return true;
+}
+
+// Plays the input timeline against the engine: input commands before the frame whose real
+// time reaches them, dumps and quit after it.
+class TimelinePlayer {
+public:
+    explicit TimelinePlayer(std::vector<TimelineCommand> commands) : commands_(std::move(commands)) {}
+
+    void beforeFrame(Engine& engine, double frameTime) {
+        while (next_ < commands_.size() && commands_[next_].time <= frameTime + 1e-9) {
+            const TimelineCommand& c = commands_[next_];
+            if (c.kind == Kind::Dump || c.kind == Kind::Screenshot || c.kind == Kind::Quit) {
+                after_.push_back(c);
+            } else {
+                act(engine, c);
+            }
+            ++next_;
+        }
+        // Releases of held elements that are due.
+        for (auto it = releases_.begin(); it != releases_.end();) {
+            if (it->first <= frameTime + 1e-9) {
+                engine.input().queue({InputEvent::Type::Up, 0, it->second, {}, false});
+                it = releases_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // Returns false when the timeline says quit.
+    bool afterFrame(Engine& engine) {
+        bool keepGoing = true;
+        for (const TimelineCommand& c : after_) {
+            if (c.kind == Kind::Dump)
+                platform::trace::Event("ui").addRaw("elements", engine.gui().dumpJson()).emit();
+            else if (c.kind == Kind::Screenshot)
+                platform::log::error("screenshot " + c.name +
+                                     ": screenshots need the window, which this build lacks");
+            else if (c.kind == Kind::Quit)
+                keepGoing = false;
+        }
+        after_.clear();
+        return keepGoing;
+    }
+
+private:
+    void act(Engine& engine, const TimelineCommand& c) {
+        auto& in = engine.input();
+        switch (c.kind) {
+        case Kind::Down: in.queue({InputEvent::Type::Down, c.id, c.point, {}, false}); break;
+        case Kind::Move: in.queue({InputEvent::Type::Move, c.id, c.point, {}, false}); break;
+        case Kind::Up: in.queue({InputEvent::Type::Up, c.id, c.point, {}, false}); break;
+        case Kind::Tap: tap(in, c.point); break;
+        case Kind::Key: in.queue({InputEvent::Type::Key, 0, {}, c.name, c.keyDown}); break;
+        case Kind::Click:
+        case Kind::Hold: {
+            const platform::GuiElement* e = engine.gui().findByName(c.name);
+            if (!e) {
+                platform::log::error("input timeline line " + std::to_string(c.line) +
+                                     ": no element named \"" + c.name + "\" is on screen");
+                return;
+            }
+            const platform::Vec2 centre = e->rect.centre();
+            if (c.kind == Kind::Click) {
+                tap(in, centre);
+            } else {
+                in.queue({InputEvent::Type::Move, 0, centre, {}, false});
+                in.queue({InputEvent::Type::Down, 0, centre, {}, false});
+                releases_.emplace_back(c.time + c.seconds, centre);
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+
+    static void tap(platform::Input& in, platform::Vec2 p) {
+        // The pointer moves there first, so hover reports come before the press.
+        in.queue({InputEvent::Type::Move, 0, p, {}, false});
+        in.queue({InputEvent::Type::Down, 0, p, {}, false});
+        in.queue({InputEvent::Type::Up, 0, p, {}, false});
+    }
+
+    std::vector<TimelineCommand> commands_;
+    std::size_t next_ = 0;
+    std::vector<TimelineCommand> after_;
+    std::vector<std::pair<double, platform::Vec2>> releases_;
+};
+
+} // namespace
+
+int run(const Options& o) {
+    if (o.help) {
+        std::cout << usage();
+        return kExitOk;
+    }
+    if (o.version) {
+        std::cout << "sniper " << SNIPER_VERSION << "\n";
+        return kExitOk;
+    }
+
+    std::ofstream traceFile;
+    if (o.traceFile == "-") {
+        platform::trace::setSink(&std::cout);
+    } else if (!o.traceFile.empty()) {
+        traceFile.open(o.traceFile, std::ios::trunc);
+        if (!traceFile) {
+            std::cerr << "sniper: cannot write the trace to " << o.traceFile << "\n";
+            return kExitUsage;
+        }
+        platform::trace::setSink(&traceFile);
+    }
+    struct SinkReset {
+        ~SinkReset() { platform::trace::setSink(nullptr); }
+    } sinkReset;
+
+    std::vector<TimelineCommand> commands;
+    if (!o.inputFile.empty()) {
+        std::ifstream in(o.inputFile);
+        if (!in) {
+            std::cerr << "sniper: cannot read the input timeline " << o.inputFile << "\n";
+            return kExitUsage;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        auto parsed = parseTimeline(text.str(), o.inputFile, error);
+        if (!parsed) {
+            std::cerr << "sniper: " << error << "\n";
+            return kExitUsage;
+        }
+        commands = std::move(*parsed);
+    }
+    if (!o.screenshotFile.empty()) {
+        std::cerr << "sniper: --screenshot needs the window, which this build lacks\n";
+        return kExitUsage;
+    }
+    if (!o.headless)
+        std::cerr << "sniper: this build has no window yet; running headless in real time\n";
+
+    try {
+        platform::EngineOptions eo;
+        eo.contentDir = contentDir();
+        eo.dataDir = o.dataDir;
+        eo.width = o.width;
+        eo.height = o.height;
+        eo.seed = o.seed;
+        Engine engine(eo, registerGameScripts);
+
+        const auto tables = game::LanguageTables::load(engine.content().root());
+        game::ConstantStrings::initialiseMissionTexts(tables.table(0));
+        game::ConstantStrings::installTables(&tables);
+        struct TablesReset {
+            ~TablesReset() { game::ConstantStrings::installTables(nullptr); }
+        } tablesReset;
+
+        writeDeviceLanguage(o);
+        std::string error;
+        if (!requestFirstScene(engine, o, error)) {
+            std::cerr << "sniper: " << error << "\n";
+            return kExitUsage;
+        }
+
+        TimelinePlayer player(std::move(commands));
+        auto started = std::chrono::steady_clock::now();
+        for (long long frame = 1;; ++frame) {
+            const double frameEnd = engine.clock().realTime() + o.dt;
+            if (o.seconds && frameEnd > *o.seconds + 1e-9)
+                break;
+            player.beforeFrame(engine, frameEnd);
+            engine.runFrame(o.dt);
+            if (!player.afterFrame(engine))
+                break;
+            if (!o.headless) // pace the frames to the clock
+                std::this_thread::sleep_until(started + std::chrono::duration<double>(frameEnd));
+        }
+    } catch (const platform::ContentError& e) {
+        std::cerr << "sniper: bad content: " << e.what() << "\n";
+        return kExitContent;
+    }
+    return kExitOk;
+}
+
+} // namespace app

@@ -1,0 +1,38 @@
+#pragma once
+// The command line of the binary (a fixed contract that tests and tools rely on).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    double dt = 1.0 / 60.0;
+    std::optional<double> seconds;
+    int width = 960;
+    int height = 640;
+    std::string dataDir;
+    std::optional<std::string> deviceLang;
+    std::optional<std::string> scene;
+    std::string inputFile;
+    std::string traceFile; // "-" is standard output
+    std::uint32_t seed = 1;
+    std::string ads = "watch";
+    std::string screenshotFile;
+    std::optional<double> screenshotAt;
+    bool help = false;
+    bool version = false;
+};
+
+// Parses `args` (without the program name). Returns the options, or sets `error` to a one-line
+// explanation of the bad usage.
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
+std::string usage();
+
+// The default data folder: $XDG_DATA_HOME/sniper, else ~/.local/share/sniper.
+std::string defaultDataDir();
+
+} // namespace app

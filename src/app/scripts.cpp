@@ -1,0 +1,11 @@
+#include "app/scripts.h"
+
+#include "platform/scene/registry.h"
+
+namespace app {
+
+void registerGameScripts(platform::ComponentRegistry& r) {
+    (void)r;
+}
+
+} // namespace app

@@ -1,0 +1,15 @@
+#pragma once
+// Process-wide values of the waypoint vehicles and the language choice.
+
+namespace game {
+
+struct Constant_Init {
+    // -1: waypoint vehicles stand still; 0: they drive.
+    static inline int gameState = -1;
+    // Factor on the motor torque of waypoint vehicles.
+    static inline float inputxacceleration = 1.0f;
+    // Index of the active language; the game starts in French until a language is applied.
+    static inline int SelectLanguage = 1;
+};
+
+} // namespace game

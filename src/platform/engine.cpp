@@ -1,0 +1,95 @@
+#include "platform/engine.h"
+
+#include "platform/gui/canvas.h"
+#include "platform/gui/legacy.h"
+#include "platform/gui/screen.h"
+#include "platform/random.h"
+#include "platform/trace.h"
+
+namespace platform {
+
+void registerPlatformComponents(ComponentRegistry& r) {
+    r.add<GUITexture>("GUITexture");
+    r.add<GUIText>("GUIText");
+    r.add<Canvas>("Canvas");
+    r.add<CanvasRect>("CanvasRect");
+    r.add<CanvasImage>("CanvasImage");
+    r.add<CanvasText>("CanvasText");
+    r.add<CanvasButton>("CanvasButton");
+    r.add<AudioSource>("AudioSource");
+}
+
+Engine::Engine(const EngineOptions& options,
+               const std::function<void(ComponentRegistry&)>& registerGame) {
+    registerPlatformComponents(registry_);
+    if (registerGame)
+        registerGame(registry_);
+    screen::setSize(options.width, options.height);
+    random::seed(options.seed);
+    prefs_ = options.dataDir.empty() ? PrefsStore::inMemory() : PrefsStore::open(options.dataDir);
+    content_ = std::make_unique<ContentLibrary>(options.contentDir);
+    world_ = std::make_unique<World>(registry_);
+    scenes_ = std::make_unique<SceneManager>(*world_, *content_, clock_);
+
+    time::install(&clock_);
+    input::install(&input_);
+    gui::install(&gui_);
+    prefs::install(prefs_.get());
+    audio::install(&silence_);
+    scenes::install(scenes_.get());
+    trace::setStamp([this] { return std::pair{clock_.realTime(), clock_.frameCount()}; });
+}
+
+Engine::~Engine() {
+    world_.reset(); // scripts' "destroyed" moments may still use the services below
+    trace::setStamp(nullptr);
+    scenes::install(nullptr);
+    audio::install(nullptr);
+    prefs::install(nullptr);
+    gui::install(nullptr);
+    input::install(nullptr);
+    time::install(nullptr);
+}
+
+void Engine::setAudio(AudioDevice* device) { audio::install(device ? device : &silence_); }
+
+// The frame order. Many behaviours of the game rest on it; tests/frame_order_test.cpp pins it.
+void Engine::runFrame(double realSeconds) {
+    clock_.beginFrame(realSeconds);
+    world_->sequences().setNow(clock_.gameTime(), clock_.frameCount());
+
+    // 1. Scene loads requested during the last frame: unload, build, created and activated
+    //    in file order, then "a scene has loaded" for the survivors.
+    scenes_->applyPending();
+    // 2. Input.
+    input_.sample(screen::height());
+    // 3. "First frame" for every active script not yet started, so that one created during
+    //    the last frame starts before this frame's physics steps.
+    world_->runFirstFrames();
+    // 4. The fixed steps that are due: physics-step callbacks, then the simulation and its
+    //    reports (trigger, collision, particle hits).
+    for (int steps = clock_.takeFixedSteps(); steps > 0; --steps)
+        world_->dispatch([](Component& c) { c.onPhysicsStep(); }, "physics step");
+    // 5. Pointer press, release, enter and leave on screen elements.
+    pointer_.dispatch(*world_, input_, screen::height());
+    // 6. "Every frame".
+    world_->dispatch([](Component& c) { c.onFrame(); }, "every frame");
+    // 7. Timed sequences, in the order they were started.
+    world_->sequences().resumeDue();
+    // 8. Animation (none yet).
+    // 9. "Late frame".
+    world_->dispatch([](Component& c) { c.onLateFrame(); }, "late frame");
+    // 10. Cameras draw by depth (in the window build).
+    // 11. The GUI pass: immediate-mode GUI, then the frame's element list.
+    const Vec2 pressAt = input_.pointerPressPosition();
+    const Vec2 at = input_.pointerPosition();
+    const float h = static_cast<float>(screen::height());
+    gui_.setPointerClick(input_.pointerReleasedThisFrame(), {pressAt.x, h - pressAt.y}, {at.x, h - at.y});
+    gui_.beginImmediatePass();
+    world_->dispatch([](Component& c) { c.onGui(); }, "GUI pass");
+    gui_.buildFrame(*world_);
+    // 12. Entities marked for destruction go.
+    world_->destroyMarked(clock_.gameTime());
+}
+
+} // namespace platform

@@ -1,0 +1,70 @@
+#pragma once
+// The engine: one world with its clock, input, screen GUI, sound, stored settings and scene
+// catalogue, run frame by frame in the one frame order that every script relies on (see
+// Engine::runFrame).
+
+#include "platform/audio.h"
+#include "platform/gui/gui.h"
+#include "platform/gui/pointer.h"
+#include "platform/input.h"
+#include "platform/prefs.h"
+#include "platform/scene/scenes.h"
+#include "platform/time.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+struct EngineOptions {
+    std::filesystem::path contentDir;
+    std::filesystem::path dataDir; // empty: stored settings live in memory only
+    int width = 960;
+    int height = 640;
+    std::uint32_t seed = 1;
+};
+
+class Engine {
+public:
+    // Registers the platform's components, then the game's through `registerGame`, and reads
+    // the content catalogues. Throws ContentError for bad content. Only one engine runs at a
+    // time: it installs itself behind the scripts' free functions (time::, scenes::, ...).
+    Engine(const EngineOptions& options,
+           const std::function<void(ComponentRegistry&)>& registerGame);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // One frame that took `realSeconds`. Throws ContentError when a scene fails to load.
+    void runFrame(double realSeconds);
+
+    World& world() { return *world_; }
+    Clock& clock() { return clock_; }
+    Input& input() { return input_; }
+    GuiSystem& gui() { return gui_; }
+    SceneManager& scenes() { return *scenes_; }
+    ContentLibrary& content() { return *content_; }
+    PrefsStore& prefs() { return *prefs_; }
+    const ComponentRegistry& registry() const { return registry_; }
+    // Sound goes to `device` from now on (not owned); nullptr: silence.
+    void setAudio(AudioDevice* device);
+
+private:
+    ComponentRegistry registry_;
+    Clock clock_;
+    Input input_;
+    GuiSystem gui_;
+    PointerRouter pointer_;
+    SilentAudio silence_;
+    std::unique_ptr<PrefsStore> prefs_;
+    std::unique_ptr<ContentLibrary> content_;
+    std::unique_ptr<World> world_;
+    std::unique_ptr<SceneManager> scenes_;
+};
+
+// Registers the platform's own components (GUI, canvas, audio) under their content names.
+void registerPlatformComponents(ComponentRegistry& registry);
+
+} // namespace platform

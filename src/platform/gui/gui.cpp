@@ -1,0 +1,226 @@
+#include "platform/gui/gui.h"
+
+#include "platform/gui/canvas.h"
+#include "platform/gui/imgui.h"
+#include "platform/gui/legacy.h"
+#include "platform/json.h"
+#include "platform/scene/world.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+GuiSystem* installed = nullptr;
+Color tint;
+} // namespace
+
+namespace gui {
+void install(GuiSystem* s) { installed = s; }
+GuiSystem& system() {
+    if (!installed)
+        throw std::logic_error("no GUI system installed");
+    return *installed;
+}
+} // namespace gui
+
+GuiSystem::GuiSystem() {
+    const char* const fontFiles[][2] = {
+        {"DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+        {"DejaVuSans-Bold", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"},
+    };
+    for (const auto& [id, file] : fontFiles)
+        if (std::filesystem::exists(file))
+            fonts_.add(id, file);
+}
+
+void GuiSystem::setPointerClick(bool released, Vec2 pressedAt, Vec2 releasedAt) {
+    released_ = released;
+    pressedAt_ = pressedAt;
+    releasedAt_ = releasedAt;
+}
+
+void GuiSystem::beginImmediatePass() {
+    immediate_.clear();
+    tint = Color{};
+}
+
+namespace {
+void gatherLegacy(const Entity& e, std::vector<std::pair<float, GuiElement>>& out) {
+    if (!e.activeSelf())
+        return;
+    for (const auto& c : e.components()) {
+        if (const auto* t = dynamic_cast<const GUITexture*>(c.get()); t && t->visible()) {
+            GuiElement g;
+            g.kind = "guitexture";
+            g.name = e.name();
+            g.picture = t->picture.id;
+            g.rect = t->screenRect();
+            g.color = t->color;
+            g.entity = &e;
+            out.emplace_back(e.position().z, std::move(g));
+        } else if (const auto* x = dynamic_cast<const GUIText*>(c.get()); x && x->visible()) {
+            GuiElement g;
+            g.kind = "guitext";
+            g.name = e.name();
+            g.text = x->text;
+            g.rect = x->screenRect();
+            g.color = x->color;
+            g.font = x->font.id;
+            g.fontSize = x->effectiveFontSize();
+            g.alignment = static_cast<int>(x->alignment);
+            g.entity = &e;
+            out.emplace_back(e.position().z, std::move(g));
+        }
+    }
+    for (const auto& child : e.children())
+        gatherLegacy(*child, out);
+}
+
+void gatherCanvas(const Entity& e, std::vector<GuiElement>& out) {
+    if (!e.activeSelf())
+        return;
+    const auto* rect = e.getComponent<CanvasRect>();
+    if (rect && rect->isActiveAndEnabled()) {
+        const Rect r = rect->screenRect();
+        const float turn = rect->screenRotation();
+        const auto* button = e.getComponent<CanvasButton>();
+        if (const auto* image = e.getComponent<CanvasImage>(); image && image->isActiveAndEnabled()) {
+            GuiElement g;
+            g.kind = button && button->isActiveAndEnabled() ? "button" : "image";
+            g.name = e.name();
+            g.picture = image->picture.id;
+            g.rect = r;
+            g.color = image->color;
+            g.rotation = turn;
+            g.interactive = !button || button->interactable;
+            g.entity = &e;
+            out.push_back(std::move(g));
+        }
+        if (const auto* text = e.getComponent<CanvasText>(); text && text->isActiveAndEnabled()) {
+            GuiElement g;
+            g.kind = "text";
+            g.name = e.name();
+            g.text = text->text;
+            g.rect = r;
+            g.color = text->color;
+            g.font = text->font.id;
+            g.fontSize = text->fontSize;
+            g.alignment = static_cast<int>(text->alignment) % 3;
+            g.rotation = turn;
+            g.entity = &e;
+            out.push_back(std::move(g));
+        }
+    }
+    for (const auto& child : e.children())
+        gatherCanvas(*child, out);
+}
+
+void findCanvases(const Entity& e, std::vector<const Canvas*>& out) {
+    if (!e.activeSelf())
+        return;
+    if (const auto* c = e.getComponent<Canvas>(); c && c->isActiveAndEnabled()) {
+        out.push_back(c);
+        return; // a canvas inside a canvas draws as part of it
+    }
+    for (const auto& child : e.children())
+        findCanvases(*child, out);
+}
+} // namespace
+
+void GuiSystem::buildFrame(const World& world) {
+    frame_.clear();
+    std::vector<std::pair<float, GuiElement>> legacy;
+    for (const auto& root : world.roots())
+        gatherLegacy(*root, legacy);
+    std::stable_sort(legacy.begin(), legacy.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [z, g] : legacy)
+        frame_.push_back(std::move(g));
+
+    std::vector<const Canvas*> canvases;
+    for (const auto& root : world.roots())
+        findCanvases(*root, canvases);
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    for (const Canvas* c : canvases)
+        gatherCanvas(c->entity(), frame_);
+
+    for (auto& g : immediate_)
+        frame_.push_back(g);
+}
+
+const GuiElement* GuiSystem::findByName(std::string_view name) const {
+    for (auto it = frame_.rbegin(); it != frame_.rend(); ++it)
+        if (it->name == name)
+            return &*it;
+    return nullptr;
+}
+
+std::string GuiSystem::dumpJson() const {
+    std::string out = "[";
+    for (const GuiElement& g : frame_) {
+        JsonObject o;
+        o.add("kind", g.kind).add("name", g.name);
+        if (!g.text.empty() || g.kind.find("text") != std::string::npos ||
+            g.kind == "imgui.label")
+            o.add("text", g.text);
+        if (!g.picture.empty())
+            o.add("picture", g.picture);
+        const std::string rect = "[" + formatJsonNumber(g.rect.x) + "," + formatJsonNumber(g.rect.y) +
+                                 "," + formatJsonNumber(g.rect.width) + "," +
+                                 formatJsonNumber(g.rect.height) + "]";
+        o.addRaw("rect", rect);
+        if (g.kind == "button" || g.kind == "imgui.button")
+            o.add("interactive", g.interactive);
+        if (g.fontSize > 0)
+            o.add("font_size", g.fontSize);
+        if (g.rotation != 0)
+            o.add("rotation", g.rotation);
+        out += (out.size() > 1 ? "," : "") + o.str();
+    }
+    return out + "]";
+}
+
+// --- Immediate-mode GUI --------------------------------------------------------------------
+
+namespace imgui {
+namespace {
+GuiElement element(const char* kind, const Rect& rect, std::string_view name) {
+    GuiElement g;
+    g.kind = kind;
+    g.name = std::string(name);
+    g.rect = rect;
+    g.color = tint;
+    return g;
+}
+} // namespace
+
+void drawTexture(const Rect& rect, const Picture& picture, std::string_view name) {
+    GuiElement g = element("imgui.picture", rect, name);
+    g.picture = picture.id;
+    gui::system().addImmediate(std::move(g));
+}
+
+void label(const Rect& rect, std::string_view text, std::string_view name, int fontSize,
+           TextAnchor alignment) {
+    GuiElement g = element("imgui.label", rect, name);
+    g.text = std::string(text);
+    g.fontSize = fontSize > 0 ? fontSize : FontLibrary::kDefaultSize;
+    g.alignment = static_cast<int>(alignment) % 3;
+    gui::system().addImmediate(std::move(g));
+}
+
+bool button(const Rect& rect, const Picture& picture, std::string_view name) {
+    GuiElement g = element("imgui.button", rect, name);
+    g.picture = picture.id;
+    gui::system().addImmediate(std::move(g));
+    return gui::system().clickedInRect(rect);
+}
+
+void setColor(Color c) { tint = c; }
+Color color() { return tint; }
+} // namespace imgui
+
+} // namespace platform

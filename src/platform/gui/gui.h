@@ -1,0 +1,68 @@
+#pragma once
+// The screen GUI of one frame: every visible element in drawing order (GUI textures and texts
+// by z, then canvases by sort order, then the immediate-mode GUI), as the renderer draws it,
+// the "ui" dump lists it and the input timeline's `click NAME` finds it.
+
+#include "platform/gui/text.h"
+#include "platform/math.h"
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class World;
+class Entity;
+
+struct GuiElement {
+    std::string kind; // "guitexture", "guitext", "image", "text", "button", "imgui.picture", ...
+    std::string name; // entity name, or "Script.Role" for immediate-mode draws
+    std::string text;
+    std::string picture;
+    Rect rect; // top-left, y down
+    Color color;
+    std::string font;
+    int fontSize = 0;
+    int alignment = 0; // 0 left, 1 centre, 2 right
+    bool interactive = true;
+    float rotation = 0; // degrees about the screen normal, counter-clockwise
+    const Entity* entity = nullptr;
+};
+
+class GuiSystem {
+public:
+    GuiSystem();
+    FontLibrary& fonts() { return fonts_; }
+
+    // The immediate-mode draws of the pass now running are collected here.
+    void beginImmediatePass();
+    void addImmediate(GuiElement element) { immediate_.push_back(std::move(element)); }
+    // The primary pointer's press and release positions (top-left, y down) when it was
+    // released this frame; immediate-mode buttons read it.
+    void setPointerClick(bool released, Vec2 pressedAt, Vec2 releasedAt);
+    bool clickedInRect(const Rect& rect) const {
+        return released_ && rect.contains(pressedAt_) && rect.contains(releasedAt_);
+    }
+    // Gathers the frame's elements after the GUI pass.
+    void buildFrame(const World& world);
+    const std::vector<GuiElement>& frame() const { return frame_; }
+    // The topmost element of this frame named `name`, or nullptr.
+    const GuiElement* findByName(std::string_view name) const;
+    // The "ui" dump: a JSON array of every visible element.
+    std::string dumpJson() const;
+
+private:
+    FontLibrary fonts_;
+    std::vector<GuiElement> immediate_;
+    std::vector<GuiElement> frame_;
+    bool released_ = false;
+    Vec2 pressedAt_{0}, releasedAt_{0};
+};
+
+namespace gui {
+void install(GuiSystem* system); // not owned
+GuiSystem& system();
+inline FontLibrary& fonts() { return system().fonts(); }
+} // namespace gui
+
+} // namespace platform

@@ -1,0 +1,96 @@
+#include "platform/gui/pointer.h"
+
+#include "platform/gui/canvas.h"
+#include "platform/gui/legacy.h"
+#include "platform/scene/world.h"
+
+#include <functional>
+
+namespace platform {
+
+namespace {
+void send(Entity* e, void (Component::*moment)(), const char* name) {
+    if (!e)
+        return;
+    for (Component* c : e->getComponents<Component>())
+        if (c->isActiveAndEnabled())
+            World::guarded(*c, name, [&] { (c->*moment)(); });
+}
+} // namespace
+
+Entity* PointerRouter::guiTextureAt(const World& world, Vec2 p) {
+    Entity* best = nullptr;
+    float bestZ = 0;
+    std::function<void(Entity&)> visit = [&](Entity& e) {
+        if (!e.activeSelf())
+            return;
+        if (const auto* t = e.getComponent<GUITexture>(); t && t->visible() && t->screenRect().contains(p)) {
+            const float z = e.position().z;
+            if (!best || z >= bestZ) { // later in drawing order wins ties, as it draws on top
+                best = &e;
+                bestZ = z;
+            }
+        }
+        for (const auto& c : e.children())
+            visit(*c);
+    };
+    for (const auto& root : world.roots())
+        visit(*root);
+    return best;
+}
+
+CanvasButton* PointerRouter::canvasButtonAt(const World& world, Vec2 p) {
+    CanvasButton* best = nullptr;
+    int bestOrder = 0;
+    std::function<void(Entity&, int)> visit = [&](Entity& e, int order) {
+        if (!e.activeSelf())
+            return;
+        if (const auto* canvas = e.getComponent<Canvas>())
+            order = canvas->sortOrder;
+        auto* button = e.getComponent<CanvasButton>();
+        const auto* rect = e.getComponent<CanvasRect>();
+        if (button && rect && button->isActiveAndEnabled() && rect->canvas() &&
+            rect->screenRect().contains(p) && (!best || order >= bestOrder)) {
+            best = button;
+            bestOrder = order;
+        }
+        for (const auto& c : e.children())
+            visit(*c, order);
+    };
+    for (const auto& root : world.roots())
+        visit(*root, 0);
+    return best;
+}
+
+void PointerRouter::dispatch(World& world, const Input& input, int screenHeight) {
+    if (!input.pointerKnown())
+        return;
+    const Vec2 up = input.pointerPosition();
+    const Vec2 p{up.x, static_cast<float>(screenHeight) - up.y};
+    Entity* under = guiTextureAt(world, p);
+
+    if (under != hovered_.get()) {
+        send(hovered_.get(), &Component::onPointerLeave, "pointer leave");
+        hovered_ = Ref<Entity>(under);
+        send(under, &Component::onPointerEnter, "pointer enter");
+    }
+    if (input.pointerPressedThisFrame()) {
+        pressed_ = Ref<Entity>(under);
+        send(under, &Component::onPointerPress, "pointer press");
+        pressedButton_ = Ref<CanvasButton>(canvasButtonAt(world, p));
+    }
+    if (input.pointerReleasedThisFrame()) {
+        Entity* wasPressed = pressed_.get();
+        pressed_ = Ref<Entity>();
+        send(wasPressed, &Component::onPointerRelease, "pointer release");
+        if (wasPressed && wasPressed == guiTextureAt(world, p))
+            send(wasPressed, &Component::onPointerReleaseOver, "pointer release over");
+
+        CanvasButton* button = pressedButton_.get();
+        pressedButton_ = Ref<CanvasButton>();
+        if (button && button->interactable && button == canvasButtonAt(world, p))
+            button->click();
+    }
+}
+
+} // namespace platform

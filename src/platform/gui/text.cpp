@@ -1,0 +1,104 @@
+#include "platform/gui/text.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+namespace platform {
+
+struct FontLibrary::Impl {
+    FT_Library library = nullptr;
+    std::map<std::string, FT_Face, std::less<>> faces;
+    std::string firstId;
+    // Advances in 1/64 pixel per (font, size, code point), measured once.
+    mutable std::map<std::tuple<FT_Face, int, char32_t>, long> advances;
+
+    long advance(FT_Face face, int size, char32_t cp) const {
+        const auto key = std::make_tuple(face, size, cp);
+        if (auto it = advances.find(key); it != advances.end())
+            return it->second;
+        long adv = 0;
+        if (cp != U'\u200B' && cp != U'\uFEFF') {
+            FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size));
+            if (FT_Load_Char(face, cp, FT_LOAD_DEFAULT) == 0)
+                adv = face->glyph->advance.x;
+        }
+        advances.emplace(key, adv);
+        return adv;
+    }
+};
+
+FontLibrary::FontLibrary() : impl_(std::make_unique<Impl>()) {
+    if (FT_Init_FreeType(&impl_->library) != 0)
+        throw std::runtime_error("FreeType could not start");
+}
+
+FontLibrary::~FontLibrary() {
+    for (auto& [id, face] : impl_->faces)
+        FT_Done_Face(face);
+    FT_Done_FreeType(impl_->library);
+}
+
+void FontLibrary::add(const std::string& id, const std::filesystem::path& path) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(impl_->library, path.c_str(), 0, &face) != 0)
+        throw std::runtime_error("font \"" + id + "\": cannot read " + path.string());
+    if (auto it = impl_->faces.find(id); it != impl_->faces.end())
+        FT_Done_Face(it->second);
+    impl_->faces[id] = face;
+    if (impl_->firstId.empty())
+        impl_->firstId = id;
+}
+
+bool FontLibrary::has(std::string_view id) const { return impl_->faces.count(id) > 0; }
+
+std::u32string FontLibrary::decodeUtf8(std::string_view s) {
+    std::u32string out;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+        bool ok = len > 0 && i + len <= s.size();
+        for (int k = 1; ok && k < len; ++k) {
+            const auto c = static_cast<unsigned char>(s[i + k]);
+            ok = (c >> 6) == 2;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(U'\uFFFD');
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += static_cast<std::size_t>(len);
+    }
+    return out;
+}
+
+Vec2 FontLibrary::measure(std::string_view text, std::string_view id, int pixelSize) const {
+    if (pixelSize <= 0)
+        pixelSize = kDefaultSize;
+    auto it = impl_->faces.find(id);
+    if (it == impl_->faces.end())
+        it = impl_->faces.find(impl_->firstId);
+    const std::u32string cps = decodeUtf8(text);
+    int lines = 1;
+    long widest = 0, current = 0;
+    for (const char32_t cp : cps) {
+        if (cp == U'\n') {
+            ++lines;
+            widest = std::max(widest, current);
+            current = 0;
+            continue;
+        }
+        current += it == impl_->faces.end() ? pixelSize * 38 : impl_->advance(it->second, pixelSize, cp);
+    }
+    widest = std::max(widest, current);
+    return {static_cast<float>(widest) / 64.0f, lineHeight(pixelSize) * static_cast<float>(lines)};
+}
+
+} // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+// Text measurement with FreeType: the size of a text in a font at a pixel size, line breaks
+// and significant blanks included. U+200B measures as nothing.
+
+#include "platform/math.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class FontLibrary {
+public:
+    FontLibrary();
+    ~FontLibrary();
+    FontLibrary(const FontLibrary&) = delete;
+    FontLibrary& operator=(const FontLibrary&) = delete;
+
+    // Makes `id` name the font file at `path`; throws std::runtime_error if it cannot be read.
+    void add(const std::string& id, const std::filesystem::path& path);
+    bool has(std::string_view id) const;
+
+    // Width and height in pixels of `text` in font `id` at `pixelSize` (the default font when
+    // `id` is unknown or empty). Lines are `lineHeight(pixelSize)` apart.
+    Vec2 measure(std::string_view text, std::string_view id, int pixelSize) const;
+    static float lineHeight(int pixelSize) { return static_cast<float>(pixelSize) * 1.17f; }
+    static constexpr int kDefaultSize = 16;
+
+    // The decoded code points of UTF-8 text; invalid bytes become U+FFFD.
+    static std::u32string decodeUtf8(std::string_view text);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace platform

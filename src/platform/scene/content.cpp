@@ -1,0 +1,540 @@
+#include "platform/scene/content.h"
+
+#include <yaml-cpp/yaml.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace platform {
+namespace fs = std::filesystem;
+
+namespace {
+constexpr int kMaxDepth = 64;
+constexpr int kMaxPrefabNesting = 16;
+
+int lineOf(const YAML::Node& node) { return node.Mark().line >= 0 ? node.Mark().line + 1 : 0; }
+
+Value convert(const YAML::Node& node, const std::string& file, int depth) {
+    if (depth > kMaxDepth)
+        throw ContentError(file, lineOf(node), "", "nesting deeper than " +
+                                                       std::to_string(kMaxDepth) + " levels");
+    Value v;
+    v.line = lineOf(node);
+    switch (node.Type()) {
+    case YAML::NodeType::Null:
+    case YAML::NodeType::Undefined: v.kind = Value::Kind::Null; break;
+    case YAML::NodeType::Scalar:
+        v.kind = Value::Kind::Scalar;
+        v.scalar = node.Scalar();
+        v.quoted = node.Tag() == "!";
+        break;
+    case YAML::NodeType::Sequence:
+        v.kind = Value::Kind::List;
+        for (const auto& item : node)
+            v.items.push_back(convert(item, file, depth + 1));
+        break;
+    case YAML::NodeType::Map: {
+        v.kind = Value::Kind::Map;
+        std::set<std::string> seen;
+        for (const auto& pair : node) {
+            if (!pair.first.IsScalar())
+                throw ContentError(file, lineOf(pair.first), "", "a map key must be a name");
+            const std::string key = pair.first.Scalar();
+            if (!seen.insert(key).second)
+                throw ContentError(file, lineOf(pair.first), key, "key given twice");
+            v.entries.emplace_back(key, convert(pair.second, file, depth + 1));
+        }
+        break;
+    }
+    }
+    return v;
+}
+
+const Value& requireMap(const Value& v, const std::string& file, const std::string& field,
+                        const char* what) {
+    if (v.kind != Value::Kind::Map)
+        throw ContentError(file, v.line, field,
+                           std::string("expected ") + what + ", found " + describeKind(v));
+    return v;
+}
+
+std::string scalarText(const Value& v, const std::string& file, const std::string& field) {
+    if (v.kind != Value::Kind::Scalar)
+        throw ContentError(file, v.line, field,
+                           std::string("expected a text, found ") + describeKind(v));
+    return v.scalar;
+}
+
+void rejectUnknownKeys(const Value& map, std::initializer_list<std::string_view> allowed,
+                       const std::string& file, const std::string& where) {
+    for (const auto& [key, value] : map.entries) {
+        bool known = false;
+        for (auto a : allowed)
+            known = known || key == a;
+        if (!known) {
+            std::string list;
+            for (auto a : allowed)
+                list += (list.empty() ? "" : ", ") + std::string(a);
+            throw ContentError(file, value.line, where.empty() ? key : where + "." + key,
+                               "unknown key \"" + key + "\" (expected one of " + list + ")");
+        }
+    }
+}
+} // namespace
+
+Value parseYaml(const std::string& text, const std::string& file) {
+    try {
+        return convert(YAML::Load(text), file, 0);
+    } catch (const YAML::Exception& e) {
+        throw ContentError(file, e.mark.line >= 0 ? e.mark.line + 1 : 0, "",
+                           "broken YAML: " + e.msg);
+    }
+}
+
+// --- ContentLibrary ------------------------------------------------------------------------
+
+ContentLibrary::ContentLibrary(fs::path root) : root_(std::move(root)) {
+    std::error_code ec;
+    const fs::path canonical = fs::canonical(root_, ec);
+    if (ec)
+        throw ContentError(root_.string(), 0, "", "the content folder cannot be read");
+    root_ = canonical;
+    loadBuildList();
+    loadCatalogue("picture", "pictures.yaml");
+    loadCatalogue("sound", "sounds.yaml");
+    loadCatalogue("font", "fonts.yaml");
+}
+
+fs::path ContentLibrary::resolve(const std::string& relative, const std::string& from,
+                                 int line) const {
+    const fs::path rel(relative);
+    if (relative.empty() || rel.is_absolute())
+        throw ContentError(from, line, "", "\"" + relative +
+                                               "\" must be a path inside the content folder");
+    const fs::path joined = (root_ / rel).lexically_normal();
+    const auto [rootEnd, _] = std::mismatch(root_.begin(), root_.end(), joined.begin());
+    if (rootEnd != root_.end())
+        throw ContentError(from, line, "", "\"" + relative + "\" leaves the content folder");
+    std::error_code ec;
+    const fs::path real = fs::canonical(joined, ec);
+    if (ec || !fs::is_regular_file(real))
+        throw ContentError(from, line, "", "no content file \"" + relative + "\"");
+    const auto [realEnd, __] = std::mismatch(root_.begin(), root_.end(), real.begin());
+    if (realEnd != root_.end())
+        throw ContentError(from, line, "", "\"" + relative + "\" leaves the content folder");
+    return real;
+}
+
+const Value& ContentLibrary::document(const std::string& relative, const std::string& from,
+                                      int line) {
+    if (auto it = documents_.find(relative); it != documents_.end())
+        return it->second;
+    const fs::path path = resolve(relative, from, line);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in && !in.eof())
+        throw ContentError(relative, 0, "", "cannot be read");
+    Value doc = parseYaml(text.str(), relative);
+    return documents_.emplace(relative, std::move(doc)).first->second;
+}
+
+void ContentLibrary::loadBuildList() {
+    const std::string file = "build.yaml";
+    const Value& doc = requireMap(document(file), file, "", "a map with scenes:");
+    const Value* scenes = doc.find("scenes");
+    if (!scenes || scenes->kind != Value::Kind::List)
+        throw ContentError(file, doc.line, "scenes", "expected a list of scenes");
+    std::set<int> indices;
+    std::set<std::string> names;
+    for (const Value& entry : scenes->items) {
+        requireMap(entry, file, "scenes", "a map with index, name and file");
+        rejectUnknownKeys(entry, {"index", "name", "file"}, file, "scenes");
+        BuildEntry b;
+        const Value* index = entry.find("index");
+        const Value* name = entry.find("name");
+        const Value* path = entry.find("file");
+        if (!index || !name || !path)
+            throw ContentError(file, entry.line, "scenes", "each scene needs index, name and file");
+        try {
+            struct NoContext : FieldContext {
+                Entity& resolveEntity(const Value& v) override {
+                    throw FieldError("no references here", v.line);
+                }
+                void checkAsset(std::string_view, const Value&) override {}
+                void checkTemplate(const Value&) override {}
+            } none;
+            decode(*index, b.index, none);
+        } catch (const FieldError& e) {
+            throw ContentError(file, e.line(), "scenes.index", e.what());
+        }
+        b.name = scalarText(*name, file, "scenes.name");
+        b.file = scalarText(*path, file, "scenes.file");
+        if (!indices.insert(b.index).second)
+            throw ContentError(file, index->line, "scenes.index",
+                               "build index " + std::to_string(b.index) + " given twice");
+        if (!names.insert(b.name).second)
+            throw ContentError(file, name->line, "scenes.name", "scene \"" + b.name +
+                                                                    "\" given twice");
+        resolve(b.file, file, path->line);
+        build_.push_back(std::move(b));
+    }
+}
+
+void ContentLibrary::loadCatalogue(const std::string& kind, const std::string& file) {
+    auto& entries = assets_[kind];
+    std::error_code ec;
+    if (!fs::exists(root_ / file, ec))
+        return; // a catalogue that is not there holds nothing
+    const Value& doc = requireMap(document(file), file, "", "a map of names to descriptions");
+    for (const auto& [id, description] : doc.entries)
+        entries.emplace(id, description);
+}
+
+const BuildEntry* ContentLibrary::sceneByName(std::string_view name) const {
+    for (const auto& b : build_)
+        if (b.name == name)
+            return &b;
+    return nullptr;
+}
+
+const BuildEntry* ContentLibrary::sceneByIndex(int index) const {
+    for (const auto& b : build_)
+        if (b.index == index)
+            return &b;
+    return nullptr;
+}
+
+bool ContentLibrary::hasAsset(std::string_view kind, std::string_view id) const {
+    const auto it = assets_.find(kind);
+    return it != assets_.end() && it->second.count(id) > 0;
+}
+
+const Value& ContentLibrary::asset(std::string_view kind, std::string_view id) const {
+    const auto it = assets_.find(kind);
+    if (it != assets_.end())
+        if (const auto found = it->second.find(id); found != it->second.end())
+            return found->second;
+    throw ContentError(std::string(kind) + "s", 0, std::string(id), "no such " + std::string(kind));
+}
+
+std::vector<std::string> ContentLibrary::assetIds(std::string_view kind) const {
+    std::vector<std::string> out;
+    if (const auto it = assets_.find(kind); it != assets_.end())
+        for (const auto& [id, _] : it->second)
+            out.push_back(id);
+    return out;
+}
+
+// --- SceneBuilder --------------------------------------------------------------------------
+
+struct SceneBuilder::Scope {
+    std::string file;
+    std::vector<Entity*> tops;
+};
+
+struct SceneBuilder::Pending {
+    Component* component;
+    const Value* fields;
+    Scope* scope;
+    std::string file;
+};
+
+SceneBuilder::SceneBuilder(World& world, ContentLibrary& library)
+    : world_(world), library_(library) {}
+SceneBuilder::~SceneBuilder() = default;
+
+namespace {
+class LoadContext final : public FieldContext {
+public:
+    LoadContext(ContentLibrary& library, const std::vector<Entity*>& tops, Entity& holder,
+                const std::string& file)
+        : library_(library), tops_(tops), holder_(holder), file_(file) {}
+
+    Entity& resolveEntity(const Value& v) override {
+        if (v.kind != Value::Kind::Scalar)
+            throw FieldError(std::string("expected an entity path, found ") + describeKind(v),
+                             v.line);
+        const std::string& path = v.scalar;
+        Entity* found = nullptr;
+        if (path == ".") {
+            found = &holder_;
+        } else if (path.starts_with("./")) {
+            found = holder_.find(std::string_view(path).substr(2));
+        } else if (path.starts_with('/')) {
+            const std::string_view rest = std::string_view(path).substr(1);
+            const auto slash = rest.find('/');
+            const auto top = rest.substr(0, slash);
+            for (Entity* t : tops_) {
+                if (t->name() != top)
+                    continue;
+                found = slash == std::string_view::npos ? t : t->find(rest.substr(slash + 1));
+                if (found)
+                    break;
+            }
+        } else {
+            throw FieldError("\"" + path + "\" is not an entity path (write /Name, . or ./Child)",
+                             v.line);
+        }
+        if (!found)
+            throw FieldError("no entity at path \"" + path + "\" in " + file_, v.line);
+        return *found;
+    }
+
+    void checkAsset(std::string_view kind, const Value& id) override {
+        if (!library_.hasAsset(kind, id.scalar))
+            throw FieldError("no " + std::string(kind) + " named \"" + id.scalar +
+                                 "\" in the catalogue",
+                             id.line);
+    }
+
+    void checkTemplate(const Value& path) override {
+        try {
+            const Value& doc = library_.document(path.scalar, file_, path.line);
+            const Value* entities = doc.find("entities");
+            if (!entities || entities->kind != Value::Kind::List || entities->items.size() != 1)
+                throw FieldError("\"" + path.scalar + "\" is not a prefab (one entity expected)",
+                                 path.line);
+        } catch (const ContentError& e) {
+            throw FieldError(e.what(), path.line);
+        }
+    }
+
+private:
+    ContentLibrary& library_;
+    const std::vector<Entity*>& tops_;
+    Entity& holder_;
+    const std::string& file_;
+};
+
+void readTransform(Entity& e, const Value& entry, const std::string& file,
+                   const std::string& where) {
+    struct NoRefs : FieldContext {
+        Entity& resolveEntity(const Value& v) override { throw FieldError("no references", v.line); }
+        void checkAsset(std::string_view, const Value&) override {}
+        void checkTemplate(const Value&) override {}
+    } none;
+    try {
+        if (const Value* v = entry.find("tag")) {
+            std::string tag;
+            decode(*v, tag, none);
+            e.setTag(tag);
+        }
+        if (const Value* v = entry.find("layer")) {
+            int layer = 0;
+            decode(*v, layer, none);
+            if (layer < 0 || layer > 31)
+                throw FieldError("a layer is 0 to 31", v->line);
+            e.setLayer(layer);
+        }
+        if (const Value* v = entry.find("active")) {
+            bool active = true;
+            decode(*v, active, none);
+            e.setActive(active);
+        }
+        if (const Value* v = entry.find("position")) {
+            Vec3 p;
+            decode(*v, p, none);
+            e.setLocalPosition(p);
+        }
+        if (const Value* v = entry.find("rotation")) {
+            Vec3 r;
+            decode(*v, r, none);
+            e.setLocalEulerAngles(r);
+        }
+        if (const Value* v = entry.find("scale")) {
+            Vec3 s;
+            decode(*v, s, none);
+            e.setLocalScale(s);
+        }
+    } catch (const FieldError& err) {
+        throw ContentError(file, err.line(), where, err.what());
+    }
+}
+} // namespace
+
+std::vector<Entity*> SceneBuilder::buildScene(const std::string& file, int sceneHandle) {
+    const Value& doc = requireMap(library_.document(file), file, "", "a map with entities:");
+    rejectUnknownKeys(doc, {"entities"}, file, "");
+    const Value* entities = doc.find("entities");
+    if (!entities || entities->kind != Value::Kind::List)
+        throw ContentError(file, doc.line, "entities", "expected a list of entities");
+
+    Scope scope{file, {}};
+    std::vector<Pending> pending;
+    try {
+        for (const Value& entry : entities->items)
+            scope.tops.push_back(&buildEntry(entry, scope, nullptr, sceneHandle, pending));
+        applyFields(pending);
+    } catch (...) {
+        scopes_.clear();
+        world_.discardUnborn();
+        throw;
+    }
+    return scope.tops;
+}
+
+Entity& SceneBuilder::buildPrefab(const std::string& file, int sceneHandle, Entity* parent) {
+    Value entry;
+    entry.kind = Value::Kind::Map;
+    Value path;
+    path.kind = Value::Kind::Scalar;
+    path.scalar = file;
+    entry.entries.emplace_back("prefab", path);
+    Scope scope{file, {}};
+    std::vector<Pending> pending;
+    Entity* built = nullptr;
+    try {
+        built = &buildEntry(entry, scope, parent, sceneHandle, pending);
+        scope.tops.push_back(built);
+        applyFields(pending);
+    } catch (...) {
+        scopes_.clear();
+        world_.discardUnborn();
+        throw;
+    }
+    return *built;
+}
+
+Entity& SceneBuilder::buildEntry(const Value& entry, Scope& scope, Entity* parent, int sceneHandle,
+                                 std::vector<Pending>& pending) {
+    const std::string& file = scope.file;
+    requireMap(entry, file, "entities", "an entity (a map with name:)");
+    if (const Value* prefab = entry.find("prefab"))
+        return buildPrefabEntry(entry, scalarText(*prefab, file, "prefab"), scope, parent,
+                                sceneHandle, pending);
+
+    rejectUnknownKeys(entry,
+                      {"name", "tag", "layer", "active", "position", "rotation", "scale",
+                       "components", "children"},
+                      file, "");
+    const Value* name = entry.find("name");
+    if (!name)
+        throw ContentError(file, entry.line, "name", "every entity needs a name");
+    Entity& e = world_.createEntity(scalarText(*name, file, "name"), parent, sceneHandle, false);
+    readTransform(e, entry, file, e.path());
+    if (const Value* components = entry.find("components"))
+        addComponents(e, *components, scope, pending);
+    if (const Value* children = entry.find("children")) {
+        if (children->kind != Value::Kind::List)
+            throw ContentError(file, children->line, e.path() + ".children",
+                               "expected a list of entities");
+        for (const Value& child : children->items)
+            buildEntry(child, scope, &e, sceneHandle, pending);
+    }
+    return e;
+}
+
+Entity& SceneBuilder::buildPrefabEntry(const Value& entry, const std::string& prefabPath,
+                                       Scope& outer, Entity* parent, int sceneHandle,
+                                       std::vector<Pending>& pending) {
+    const std::string& file = outer.file;
+    rejectUnknownKeys(entry,
+                      {"prefab", "name", "tag", "layer", "active", "position", "rotation", "scale",
+                       "overrides", "components", "children"},
+                      file, "");
+    if (prefabDepth_ >= kMaxPrefabNesting)
+        throw ContentError(file, entry.line, "prefab",
+                           "prefabs nested deeper than " + std::to_string(kMaxPrefabNesting) +
+                               " levels (does a prefab contain itself?)");
+    const int line = entry.find("prefab") ? entry.find("prefab")->line : entry.line;
+    const Value& doc = library_.document(prefabPath, file, line);
+    requireMap(doc, prefabPath, "", "a map with entities:");
+    const Value* entities = doc.find("entities");
+    if (!entities || entities->kind != Value::Kind::List || entities->items.size() != 1)
+        throw ContentError(prefabPath, doc.line, "entities", "a prefab holds exactly one entity");
+
+    // The prefab's own references resolve inside the prefab.
+    auto inner = std::make_unique<Scope>(Scope{prefabPath, {}});
+    ++prefabDepth_;
+    Entity* built = nullptr;
+    try {
+        built = &buildEntry(entities->items.front(), *inner, parent, sceneHandle, pending);
+    } catch (...) {
+        --prefabDepth_;
+        throw;
+    }
+    --prefabDepth_;
+    inner->tops.push_back(built);
+    Entity& e = *built;
+    readTransform(e, entry, file, e.path());
+
+    if (const Value* overrides = entry.find("overrides")) {
+        requireMap(*overrides, file, "overrides", "a map of component names to fields");
+        for (const auto& [typeName, fields] : overrides->entries) {
+            const ComponentType* type = world_.registry().find(typeName);
+            Component* target = nullptr;
+            for (const auto& c : e.components())
+                if (type && c->type() == type)
+                    target = c.get();
+            if (!target)
+                throw ContentError(file, fields.line, e.path() + "." + typeName,
+                                   "the prefab " + prefabPath + " has no " + typeName +
+                                       " on its top entity");
+            pending.push_back({target, &fields, &outer, file});
+        }
+    }
+    if (const Value* components = entry.find("components"))
+        addComponents(e, *components, outer, pending);
+    if (const Value* children = entry.find("children")) {
+        if (children->kind != Value::Kind::List)
+            throw ContentError(file, children->line, e.path() + ".children",
+                               "expected a list of entities");
+        for (const Value& child : children->items)
+            buildEntry(child, outer, &e, sceneHandle, pending);
+    }
+    if (const Value* name = entry.find("name"))
+        e.setName(scalarText(*name, file, "name"));
+    scopes_.push_back(std::move(inner));
+    return e;
+}
+
+void SceneBuilder::addComponents(Entity& e, const Value& list, Scope& scope,
+                                 std::vector<Pending>& pending) {
+    const std::string& file = scope.file;
+    if (list.kind != Value::Kind::List)
+        throw ContentError(file, list.line, e.path() + ".components",
+                           "expected a list of components");
+    for (const Value& item : list.items) {
+        if (item.kind != Value::Kind::Map || item.entries.size() != 1)
+            throw ContentError(file, item.line, e.path() + ".components",
+                               "each component is written as - Name: {fields}");
+        const auto& [typeName, fields] = item.entries.front();
+        auto component = world_.registry().make(typeName);
+        if (!component)
+            throw ContentError(file, item.line, e.path() + "." + typeName,
+                               "unknown component or script \"" + typeName + "\"");
+        if (fields.kind != Value::Kind::Null && fields.kind != Value::Kind::Map)
+            throw ContentError(file, fields.line, e.path() + "." + typeName,
+                               std::string("expected a map of fields, found ") +
+                                   describeKind(fields));
+        Component& attached = e.attach(std::move(component));
+        if (fields.kind == Value::Kind::Map)
+            pending.push_back({&attached, &fields, &scope, file});
+    }
+}
+
+void SceneBuilder::applyFields(const std::vector<Pending>& pending) {
+    for (const Pending& p : pending) {
+        Entity& holder = p.component->entity();
+        const ComponentType& type = *p.component->type();
+        LoadContext ctx(library_, p.scope->tops, holder, p.file);
+        for (const auto& [fieldName, value] : p.fields->entries) {
+            const std::string where = holder.path() + "/" + type.name + "." + fieldName;
+            const FieldInfo* field = type.field(fieldName);
+            if (!field)
+                throw ContentError(p.file, value.line, where,
+                                   "unknown field \"" + fieldName + "\" of " + type.name);
+            try {
+                field->assign(*p.component, value, ctx);
+            } catch (const FieldError& err) {
+                throw ContentError(p.file, err.line() ? err.line() : value.line, where,
+                                   err.what());
+            }
+        }
+    }
+    scopes_.clear();
+}
+
+} // namespace platform

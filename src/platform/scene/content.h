@@ -1,0 +1,104 @@
+#pragma once
+// Content files: the scene catalogue (build.yaml), the asset catalogues, and scenes and
+// prefabs in YAML, turned into entities with their components' fields set.
+//
+// A scene or prefab file holds `entities:`, a list of entity entries:
+//
+//     - name: LaunchButton          # required unless the entry is a prefab instance
+//       tag: Untagged               # optional: tag, layer, active, position, rotation, scale
+//       position: [0.5, 0.1, 1]
+//       components:
+//         - GUITexture: {picture: button.launch, pixel_inset: [-60, -20, 120, 40]}
+//         - Start_Mission: {LoadingScreen: /Loading}
+//       children: [...]
+//     - prefab: prefabs/sound_player.yaml   # a copy of the prefab's one top entity
+//       overrides: {AudioController: {}}    # field values of its top entity's components
+//
+// References name an entity by path: "/Top/Child" from the file's top level, "." the entity
+// holding the field, "./Child" below it. A component reference takes the component of the
+// field's type on that entity. Every fault stops the load with a ContentError naming the
+// file, the line and the field.
+
+#include "platform/content_error.h"
+#include "platform/scene/value.h"
+#include "platform/scene/world.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct BuildEntry {
+    int index = 0;
+    std::string name;
+    std::string file; // inside the content folder
+};
+
+class ContentLibrary {
+public:
+    // Reads build.yaml and the catalogues of pictures, sounds and fonts.
+    explicit ContentLibrary(std::filesystem::path root);
+
+    const std::filesystem::path& root() const { return root_; }
+    const std::vector<BuildEntry>& buildList() const { return build_; }
+    const BuildEntry* sceneByName(std::string_view name) const;
+    const BuildEntry* sceneByIndex(int index) const;
+
+    bool hasAsset(std::string_view kind, std::string_view id) const;
+    // The description of an asset from its catalogue; throws when there is none.
+    const Value& asset(std::string_view kind, std::string_view id) const;
+    std::vector<std::string> assetIds(std::string_view kind) const;
+
+    // The parsed file at `relative` inside the content folder, read once and kept.
+    // `from` and `line` name who asked, for the message when it fails.
+    const Value& document(const std::string& relative, const std::string& from = {},
+                          int line = 0);
+    // Checks that `relative` stays inside the content folder and names a file there.
+    std::filesystem::path resolve(const std::string& relative, const std::string& from,
+                                  int line) const;
+
+private:
+    void loadBuildList();
+    void loadCatalogue(const std::string& kind, const std::string& file);
+
+    std::filesystem::path root_;
+    std::vector<BuildEntry> build_;
+    std::map<std::string, std::map<std::string, Value, std::less<>>, std::less<>> assets_;
+    std::map<std::string, Value, std::less<>> documents_;
+};
+
+// Parses YAML text into a Value tree, with duplicate keys and over-deep nesting reported.
+Value parseYaml(const std::string& text, const std::string& file);
+
+class SceneBuilder {
+public:
+    SceneBuilder(World& world, ContentLibrary& library);
+    ~SceneBuilder();
+
+    // Builds every entity of a scene file into scene `sceneHandle`; nothing is live yet
+    // (World::bringToLife does that). On a fault nothing is left behind.
+    std::vector<Entity*> buildScene(const std::string& file, int sceneHandle);
+    // Builds a copy of a prefab's top entity under `parent` (or at the top of `sceneHandle`).
+    Entity& buildPrefab(const std::string& file, int sceneHandle, Entity* parent = nullptr);
+
+private:
+    struct Scope;
+    struct Pending;
+    Entity& buildEntry(const Value& entry, Scope& scope, Entity* parent, int sceneHandle,
+                       std::vector<Pending>& pending);
+    Entity& buildPrefabEntry(const Value& entry, const std::string& prefabPath, Scope& outer,
+                             Entity* parent, int sceneHandle, std::vector<Pending>& pending);
+    void addComponents(Entity& entity, const Value& list, Scope& scope,
+                       std::vector<Pending>& pending);
+    void applyFields(const std::vector<Pending>& pending);
+
+    World& world_;
+    ContentLibrary& library_;
+    int prefabDepth_ = 0;
+    std::vector<std::unique_ptr<Scope>> scopes_; // prefab scopes, kept until fields are set
+};
+
+} // namespace platform

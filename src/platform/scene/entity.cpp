@@ -1,0 +1,216 @@
+#include "platform/scene/entity.h"
+
+#include "platform/scene/world.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace platform {
+
+Entity::Entity(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+
+Entity::~Entity() = default;
+
+bool Entity::activeInHierarchy() const {
+    for (const Entity* e = this; e; e = e->parent_)
+        if (!e->activeSelf_)
+            return false;
+    return true;
+}
+
+void Entity::setActive(bool active) {
+    if (active == activeSelf_)
+        return;
+    const bool was = activeInHierarchy();
+    activeSelf_ = active;
+    const bool now = activeInHierarchy();
+    if (was != now && live_)
+        changeActivation(now);
+}
+
+void Entity::changeActivation(bool nowActive) {
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component& c = *components_[i];
+        if (c.removed_)
+            continue;
+        if (nowActive) {
+            if (!activeInHierarchy())
+                return; // a script of this entity switched it off again
+            if (!c.created_) {
+                c.created_ = true;
+                World::guarded(c, "created", [&c] { c.onCreated(); });
+            }
+            if (c.enabled_ && !c.activeCalled_ && !c.removed_ && activeInHierarchy()) {
+                c.activeCalled_ = true;
+                World::guarded(c, "activated", [&c] { c.onActivated(); });
+            }
+        } else if (c.activeCalled_) {
+            c.activeCalled_ = false;
+            World::guarded(c, "deactivated", [&c] { c.onDeactivated(); });
+        }
+    }
+    // Index loop: scripts may add children while they are created.
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        if (children_[i]->activeSelf_ && children_[i]->live_)
+            children_[i]->changeActivation(nowActive);
+}
+
+Entity* Entity::child(std::string_view name) const {
+    for (const auto& c : children_)
+        if (c->name_ == name)
+            return c.get();
+    return nullptr;
+}
+
+Entity* Entity::find(std::string_view path) const {
+    const Entity* at = this;
+    while (!path.empty() && at) {
+        const auto slash = path.find('/');
+        const auto part = path.substr(0, slash);
+        if (!part.empty() && part != ".")
+            at = at->child(part);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<Entity*>(at);
+}
+
+Entity& Entity::root() {
+    Entity* e = this;
+    while (e->parent_)
+        e = e->parent_;
+    return *e;
+}
+
+std::string Entity::path() const {
+    std::string p = "/" + name_;
+    for (const Entity* e = parent_; e; e = e->parent_)
+        p = "/" + e->name_ + p;
+    return p;
+}
+
+void Entity::setSceneHandle(int handle) {
+    sceneHandle_ = handle;
+    for (const auto& c : children_)
+        c->setSceneHandle(handle);
+}
+
+bool Entity::survivesLoads() const {
+    const Entity* e = this;
+    while (e->parent_)
+        e = e->parent_;
+    return e->survivesLoads_;
+}
+
+void Entity::setParent(Entity* newParent, bool keepWorld) {
+    if (newParent == parent_)
+        return;
+    const Vec3 worldPos = position();
+    const Quat worldRot = rotation();
+    const Vec3 worldScale = lossyScale();
+    const bool was = activeInHierarchy();
+
+    std::unique_ptr<Entity> self;
+    if (parent_) {
+        auto& siblings = parent_->children_;
+        auto it = std::find_if(siblings.begin(), siblings.end(),
+                               [this](const auto& c) { return c.get() == this; });
+        self = std::move(*it);
+        siblings.erase(it);
+    } else {
+        self = world_->takeRoot(*this);
+    }
+    parent_ = newParent;
+    if (newParent) {
+        setSceneHandle(newParent->sceneHandle_);
+        newParent->children_.push_back(std::move(self));
+    } else {
+        world_->addRoot(std::move(self));
+    }
+    if (keepWorld) {
+        setPosition(worldPos);
+        setRotation(worldRot);
+        const Vec3 parentScale = newParent ? newParent->lossyScale() : Vec3(1);
+        localScale_ = worldScale / glm::max(glm::abs(parentScale), Vec3(1e-6f)) *
+                      glm::sign(parentScale + Vec3(1e-12f));
+    }
+    const bool now = activeInHierarchy();
+    if (was != now && live_)
+        changeActivation(now);
+}
+
+// --- Transform ---------------------------------------------------------------------------
+
+glm::mat4 Entity::localToWorld() const {
+    glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                      glm::scale(glm::mat4(1), localScale_);
+    return parent_ ? parent_->localToWorld() * local : local;
+}
+
+Vec3 Entity::position() const {
+    return parent_ ? Vec3(parent_->localToWorld() * Vec4(localPosition_, 1)) : localPosition_;
+}
+
+void Entity::setPosition(Vec3 p) {
+    localPosition_ = parent_ ? Vec3(glm::inverse(parent_->localToWorld()) * Vec4(p, 1)) : p;
+}
+
+Quat Entity::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+
+void Entity::setRotation(Quat q) {
+    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+}
+
+Vec3 Entity::lossyScale() const {
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
+
+void Entity::rotateLocal(Vec3 axis, float degrees) {
+    localRotation_ = glm::normalize(localRotation_ * angleAxis(degrees, axis));
+}
+
+void Entity::rotateWorld(Vec3 axis, float degrees) {
+    setRotation(angleAxis(degrees, axis) * rotation());
+}
+
+void Entity::lookAt(Vec3 target, Vec3 upHint) {
+    const Vec3 dir = target - position();
+    if (glm::length(dir) < 1e-6f)
+        return;
+    const Vec3 f = glm::normalize(dir);
+    Vec3 r = glm::cross(upHint, f);
+    if (glm::length(r) < 1e-6f)
+        r = glm::cross(kWorldForward, f);
+    r = glm::normalize(r);
+    const Vec3 u = glm::cross(f, r);
+    setRotation(glm::quat_cast(glm::mat3(r, u, f)));
+}
+
+Vec3 Entity::transformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1)); }
+
+Vec3 Entity::inverseTransformPoint(Vec3 world) const {
+    return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1));
+}
+
+// --- Components --------------------------------------------------------------------------
+
+Component& Entity::attach(std::unique_ptr<Component> component) {
+    component->entity_ = this;
+    if (!component->type_)
+        component->type_ = world_->registry().find(typeid(*component));
+    components_.push_back(std::move(component));
+    return *components_.back();
+}
+
+void Entity::collectLive(std::vector<Component*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeSelf_)
+        return;
+    for (const auto& c : components_)
+        if (!c->removed_)
+            out.push_back(c.get());
+    for (const auto& child : children_)
+        child->collectLive(out, includeInactive);
+}
+
+} // namespace platform

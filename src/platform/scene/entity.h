@@ -1,0 +1,192 @@
+#pragma once
+// An entity: a named node of the scene tree with a transform, a tag, a layer, an active flag
+// and the components that give it behaviour.
+
+#include "platform/math.h"
+#include "platform/scene/object.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class Component;
+class World;
+
+class Entity : public Object {
+public:
+    Entity(World& world, std::string name);
+    ~Entity() override;
+
+    World& world() const { return *world_; }
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+    bool compareTag(std::string_view tag) const { return tag_ == tag; }
+    int layer() const { return layer_; }
+    void setLayer(int layer) { layer_ = layer; }
+
+    // Own flag, and the flag combined with every ancestor's.
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    // Activating calls "created" (once) and "activated" on the components that become active;
+    // deactivating calls "deactivated".
+    void setActive(bool active);
+
+    // --- Tree --------------------------------------------------------------------------------
+    Entity* parent() const { return parent_; }
+    const std::vector<std::unique_ptr<Entity>>& children() const { return children_; }
+    Entity* child(std::string_view name) const;
+    // Finds a descendant by a path of names separated by '/'.
+    Entity* find(std::string_view path) const;
+    // Moves this entity under `parent` (nullptr: to the top of its scene). With
+    // keepWorld the world position, rotation and scale stay as they were.
+    void setParent(Entity* parent, bool keepWorld = true);
+    Entity& root();
+    // Path from the scene's top, such as "/Canvas/Panel".
+    std::string path() const;
+
+    // --- Transform ---------------------------------------------------------------------------
+    Vec3 localPosition() const { return localPosition_; }
+    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    Quat localRotation() const { return localRotation_; }
+    void setLocalRotation(Quat q) { localRotation_ = glm::normalize(q); }
+    Vec3 localEulerAngles() const { return toEuler(localRotation_); }
+    void setLocalEulerAngles(Vec3 degrees) { localRotation_ = fromEuler(degrees); }
+    Vec3 localScale() const { return localScale_; }
+    void setLocalScale(Vec3 s) { localScale_ = s; }
+
+    Vec3 position() const;
+    void setPosition(Vec3 p);
+    Quat rotation() const;
+    void setRotation(Quat q);
+    Vec3 eulerAngles() const { return toEuler(rotation()); }
+    void setEulerAngles(Vec3 degrees) { setRotation(fromEuler(degrees)); }
+    Vec3 lossyScale() const;
+    glm::mat4 localToWorld() const;
+
+    Vec3 forward() const { return rotation() * kWorldForward; }
+    Vec3 up() const { return rotation() * kWorldUp; }
+    Vec3 right() const { return rotation() * kWorldRight; }
+    // Turns about an axis given in the entity's own space (or in world space).
+    void rotateLocal(Vec3 axis, float degrees);
+    void rotateWorld(Vec3 axis, float degrees);
+    void translate(Vec3 delta) { setPosition(position() + delta); }
+    void lookAt(Vec3 target, Vec3 up = kWorldUp);
+    Vec3 transformPoint(Vec3 local) const;
+    Vec3 inverseTransformPoint(Vec3 world) const;
+
+    // --- Components --------------------------------------------------------------------------
+    template <class T, class... Args> T& addComponent(Args&&... args);
+    // Adds a component made elsewhere (the content loader); it is not yet created or activated.
+    Component& attach(std::unique_ptr<Component> component);
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    template <class T> T* getComponent() const;
+    template <class T> std::vector<T*> getComponents() const;
+    // This entity first, then its descendants depth first; inactive ones only when asked.
+    template <class T> T* getComponentInChildren(bool includeInactive = false) const;
+    template <class T> std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+    // This entity first, then its ancestors.
+    template <class T> T* getComponentInParent() const;
+
+    // --- Lifetime ----------------------------------------------------------------------------
+    bool survivesLoads() const;
+    void setSurvivesLoads() { survivesLoads_ = true; }
+    bool markedForDestruction() const { return destroyMarked_; }
+    // False while the content loader is still building the tree.
+    bool live() const { return live_; }
+    int sceneHandle() const { return sceneHandle_; }
+    void setSceneHandle(int handle);
+
+private:
+    friend class World;
+    template <class T> static bool live(const Component* c);
+    void collectLive(std::vector<Component*>& out, bool includeInactive) const;
+    void changeActivation(bool nowActive);
+
+    World* world_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool survivesLoads_ = false;
+    bool destroyMarked_ = false;
+    bool live_ = true; // false while the loader builds the tree
+    int sceneHandle_ = 0;
+    Entity* parent_ = nullptr;
+    std::vector<std::unique_ptr<Entity>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    Vec3 localPosition_{0};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1};
+};
+
+} // namespace platform
+
+#include "platform/scene/component.h"
+
+namespace platform {
+
+template <class T> bool Entity::live(const Component* c) {
+    return !c->removed() && dynamic_cast<const T*>(c) != nullptr;
+}
+
+template <class T, class... Args> T& Entity::addComponent(Args&&... args) {
+    auto component = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *component;
+    attach(std::move(component));
+    ref.bringToLife();
+    return ref;
+}
+
+template <class T> T* Entity::getComponent() const {
+    for (const auto& c : components_)
+        if (live<T>(c.get()))
+            return static_cast<T*>(c.get());
+    return nullptr;
+}
+
+template <class T> std::vector<T*> Entity::getComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : components_)
+        if (live<T>(c.get()))
+            out.push_back(static_cast<T*>(c.get()));
+    return out;
+}
+
+template <class T> T* Entity::getComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy())
+        return nullptr;
+    if (T* own = getComponent<T>())
+        return own;
+    for (const auto& child : children_)
+        if (T* found = child->getComponentInChildren<T>(includeInactive))
+            return found;
+    return nullptr;
+}
+
+template <class T> std::vector<T*> Entity::getComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    if (!includeInactive && !activeInHierarchy())
+        return out;
+    for (T* own : getComponents<T>())
+        out.push_back(own);
+    for (const auto& child : children_)
+        for (T* found : child->getComponentsInChildren<T>(includeInactive))
+            out.push_back(found);
+    return out;
+}
+
+template <class T> T* Entity::getComponentInParent() const {
+    for (const Entity* e = this; e; e = e->parent_)
+        if (T* found = e->getComponent<T>())
+            return found;
+    return nullptr;
+}
+
+} // namespace platform

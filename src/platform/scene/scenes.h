@@ -1,0 +1,67 @@
+#pragma once
+// The scene catalogue at run time: load by name or build index, add on top, the current build
+// index, and copies of prefabs. A load requested during a frame takes effect at the start of
+// the next one.
+
+#include "platform/scene/content.h"
+#include "platform/time.h"
+
+#include <deque>
+#include <string>
+
+namespace platform {
+
+class SceneManager {
+public:
+    SceneManager(World& world, ContentLibrary& library, Clock& clock);
+
+    // Unknown scenes are refused with a logged error; the game goes on where it is.
+    void requestLoad(std::string_view name, bool additive = false);
+    void requestLoad(int buildIndex);
+    bool hasPending() const { return !pending_.empty(); }
+    // Applies the requests in the order they came: unload the old scene (all but survivors)
+    // for a plain load, build the new one, bring it to life in file order, then tell the
+    // survivors that a scene has loaded. Throws ContentError for bad content.
+    void applyPending();
+
+    int currentBuildIndex() const { return currentIndex_; }
+    const std::string& currentName() const { return currentName_; }
+
+    // A copy of a prefab, live at once.
+    Entity& instantiate(const Template& prefab, Vec3 position, Quat rotation,
+                        Entity* parent = nullptr);
+
+private:
+    struct Request {
+        const BuildEntry* entry;
+        bool additive;
+    };
+    void apply(const Request& r);
+
+    World& world_;
+    ContentLibrary& library_;
+    Clock& clock_;
+    SceneBuilder builder_;
+    std::deque<Request> pending_;
+    int currentIndex_ = -1;
+    std::string currentName_;
+    int currentHandle_ = 0;
+    int nextHandle_ = 1;
+};
+
+// For the game's scripts.
+namespace scenes {
+void install(SceneManager* manager); // not owned
+SceneManager& manager();
+inline void load(std::string_view name) { manager().requestLoad(name, false); }
+inline void load(int buildIndex) { manager().requestLoad(buildIndex); }
+inline void add(std::string_view name) { manager().requestLoad(name, true); }
+inline int currentBuildIndex() { return manager().currentBuildIndex(); }
+Entity& instantiate(const Template& prefab, Vec3 position, Quat rotation = Quat(1, 0, 0, 0));
+// Destroys at the end of this frame, or `delaySeconds` of game time later.
+void destroy(Entity& entity, double delaySeconds = 0);
+// Marks an entity (its top entity) to survive scene loads.
+void dontDestroyOnLoad(Entity& entity);
+} // namespace scenes
+
+} // namespace platform

@@ -1,0 +1,88 @@
+#pragma once
+// The world: every live entity, grouped by the scene instance it came from, and the
+// dispatch of lifecycle moments to their components.
+
+#include "platform/scene/entity.h"
+#include "platform/scene/registry.h"
+#include "platform/tasks.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class World {
+public:
+    // Scene handle of entities that survive scene loads.
+    static constexpr int kSurvivorScene = -1;
+
+    explicit World(const ComponentRegistry& registry);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    const ComponentRegistry& registry() const { return registry_; }
+    Sequences& sequences() { return sequences_; }
+
+    // A new active entity at the top of scene `sceneHandle`, or under `parent` (in the
+    // parent's scene). It is live at once unless `live` is false: the content loader builds a
+    // whole tree first and brings it to life with bringToLife().
+    Entity& createEntity(std::string name, Entity* parent = nullptr, int sceneHandle = 0,
+                         bool live = true);
+    // "created" and "activated" for every active component of the tree, in tree order.
+    void bringToLife(Entity& root);
+
+    // Drops every entity that is not live yet (a build that failed half way); no script of
+    // theirs has run, so none is called.
+    void discardUnborn();
+
+    // Marks `entity` for destruction at the end of the frame, or `delaySeconds` of game time
+    // later.
+    void destroy(Entity& entity, double delaySeconds = 0);
+    // Destroys every marked entity and those whose delay is over (end of frame).
+    void destroyMarked(double gameTime);
+    // Destroys every top entity of the given scene instance at once (scene unload).
+    void unloadScene(int sceneHandle);
+    void unloadAllBut(int keepSceneHandle);
+    // Moves a top entity into the survivor group.
+    void keepAcrossLoads(Entity& entity);
+
+    const std::vector<std::unique_ptr<Entity>>& roots() const { return roots_; }
+    // The first active entity whose path or name matches ("/A/B", "B").
+    Entity* find(std::string_view pathOrName) const;
+    // The first entity, active or not, with this name, searching depth first.
+    Entity* findByName(std::string_view name, bool includeInactive = true) const;
+    std::vector<Entity*> findWithTag(std::string_view tag) const;
+
+    // --- Dispatch ------------------------------------------------------------------------------
+    // Calls `moment` on every active, enabled component, in tree order, of the entities that
+    // exist when the pass starts. A throwing script is logged and the pass goes on.
+    void dispatch(const std::function<void(Component&)>& moment, const char* momentName);
+    // "first frame" for every active, enabled component not yet started.
+    void runFirstFrames();
+    // Runs `call` on one component, logging what it throws.
+    static void guarded(Component& c, const char* momentName, const std::function<void()>& call);
+
+    // Entity tree hooks used by Entity.
+    std::unique_ptr<Entity> takeRoot(Entity& entity);
+    void addRoot(std::unique_ptr<Entity> entity);
+
+private:
+    void destroyNow(Entity& entity);
+    void collect(std::vector<Component*>& out) const;
+
+    const ComponentRegistry& registry_;
+    Sequences sequences_;
+    std::vector<std::unique_ptr<Entity>> roots_;
+    struct Delayed {
+        Entity* entity;
+        std::weak_ptr<const void> token;
+        double due;
+    };
+    std::vector<Delayed> delayed_;
+    double lastGameTime_ = 0;
+};
+
+} // namespace platform

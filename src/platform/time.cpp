@@ -1,0 +1,46 @@
+#include "platform/time.h"
+
+#include "platform/trace.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace platform {
+
+void Clock::beginFrame(double realSeconds) {
+    ++frame_;
+    realTime_ += realSeconds;
+    unscaledDelta_ = std::min(realSeconds, kMaxFrameTime);
+    deltaTime_ = unscaledDelta_ * timeScale_;
+    gameTime_ += deltaTime_;
+    accumulator_ += deltaTime_;
+}
+
+int Clock::takeFixedSteps() {
+    // A small margin so that 0.02 s frames do not lose a step to rounding.
+    int steps = 0;
+    while (accumulator_ >= fixedDelta_ - 1e-9) {
+        accumulator_ -= fixedDelta_;
+        ++steps;
+    }
+    return steps;
+}
+
+void Clock::setTimeScale(float scale) {
+    timeScale_ = std::max(0.0f, scale);
+    trace::Event("timescale").add("value", timeScale_).emit();
+}
+
+namespace time {
+namespace {
+Clock* installed = nullptr;
+}
+void install(Clock* c) { installed = c; }
+Clock& clock() {
+    if (!installed)
+        throw std::logic_error("no clock installed");
+    return *installed;
+}
+} // namespace time
+
+} // namespace platform
