@@ -3,7 +3,7 @@
 #   make test   installs what is missing, builds, and runs every test
 BUILD ?= build
 PACKAGES := g++ cmake ninja-build pkg-config libyaml-cpp-dev libglm-dev libsqlite3-dev \
-            libfreetype-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
+            libfreetype-dev fonts-dejavu-core nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: play test build deps bench clean

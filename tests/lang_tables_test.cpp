@@ -496,8 +496,8 @@ const std::string zeroWidthSpace = "\xE2\x80\x8B";
 
 class RealLanguageTable : public testing::TestWithParam<int> {
   protected:
-    // Loads this test's table, or skips while its file is not written yet.
-    std::optional<LanguageTable> loadOrSkip() const {
+    // Loads this test's table; nothing when its file is missing (the test then fails).
+    std::optional<LanguageTable> loadIfPresent() const {
         const auto& entry = game::languageFiles[static_cast<std::size_t>(GetParam())];
         const fs::path file = contentDir / "lang" / entry.file;
         if (!fs::exists(file))
@@ -508,10 +508,10 @@ class RealLanguageTable : public testing::TestWithParam<int> {
 
 TEST_P(RealLanguageTable, LoadsWithItsExactInterfaceTexts) {
     const int lang = GetParam();
-    const auto table = loadOrSkip();
+    const auto table = loadIfPresent();
     if (!table)
-        GTEST_SKIP() << game::languageFiles[static_cast<std::size_t>(lang)].file
-                     << " is not written yet";
+        FAIL() << game::languageFiles[static_cast<std::size_t>(lang)].file
+                     << " is missing";
     for (const auto& row : interfaceRows)
         EXPECT_EQ(table->text(row.key), row.texts[static_cast<std::size_t>(lang)]) << row.key;
     // Only the English and Italian counter labels leave room before the number.
@@ -530,7 +530,7 @@ INSTANTIATE_TEST_SUITE_P(AllLanguages, RealLanguageTable, testing::Range(0, 8),
 TEST(RealLanguageTables, EnglishBriefingsAndFirstTwoSlots) {
     const fs::path file = contentDir / "lang" / "english.yaml";
     if (!fs::exists(file))
-        GTEST_SKIP() << "english.yaml is not written yet";
+        FAIL() << "english.yaml is missing";
     const auto table = LanguageTable::load(file, "Constant_Strings_English");
     for (const auto& row : englishBriefings) {
         EXPECT_EQ(table.missionText("Mission_Target", row.slot), row.target) << row.slot;
@@ -550,7 +550,7 @@ TEST(RealLanguageTables, EnglishBriefingsAndFirstTwoSlots) {
 TEST(RealLanguageTables, FrenchSlotFourTargetKeepsItsBlankAndZeroWidthSpaces) {
     const fs::path file = contentDir / "lang" / "french.yaml";
     if (!fs::exists(file))
-        GTEST_SKIP() << "french.yaml is not written yet";
+        FAIL() << "french.yaml is missing";
     const auto table = LanguageTable::load(file, "Constant_Strings_French");
     const std::string& target = table.text("Mission_Target_04");
     EXPECT_TRUE(target.starts_with(" Mission_Target_04 " + zeroWidthSpace + zeroWidthSpace))
@@ -563,7 +563,7 @@ TEST(RealLanguageTables, FrenchSlotFourTargetKeepsItsBlankAndZeroWidthSpaces) {
 TEST(RealLanguageTables, DutchHoldsEightZeroWidthSpaces) {
     const fs::path file = contentDir / "lang" / "dutch.yaml";
     if (!fs::exists(file))
-        GTEST_SKIP() << "dutch.yaml is not written yet";
+        FAIL() << "dutch.yaml is missing";
     const auto table = LanguageTable::load(file, "Constant_Strings_Dutch");
     EXPECT_EQ(countInTable(table, zeroWidthSpace), 8u);
 }
@@ -585,7 +585,7 @@ TEST(RealLanguageTables, AllEightLoadTogether) {
         std::string list;
         for (const auto& file : missing)
             list += " " + file;
-        GTEST_SKIP() << "not written yet:" << list;
+        FAIL() << "missing:" << list;
     }
     const auto tables = LanguageTables::load(contentDir);
     ASSERT_EQ(tables.all().size(), 8u);

@@ -1,11 +1,18 @@
 #include "app/scripts.h"
 
+#include "core/core_scripts.h"
+#include "localisation/localisation_scripts.h"
+#include "missions/missions_scripts.h"
 #include "platform/scene/registry.h"
+#include "ui/ui_scripts.h"
 
 namespace app {
 
 void registerGameScripts(platform::ComponentRegistry& r) {
-    (void)r;
+    game::registerCoreScripts(r);
+    game::registerLocalisationScripts(r);
+    game::registerMissionScripts(r);
+    game::registerUiScripts(r);
 }
 
 } // namespace app

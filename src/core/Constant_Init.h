@@ -1,9 +1,13 @@
 #pragma once
-// Process-wide values of the waypoint vehicles and the language choice.
+// Process-wide values of the waypoint vehicles and the language choice. The script itself
+// holds nothing; scenes may carry it.
+
+#include "platform/scene/registry.h"
 
 namespace game {
 
-struct Constant_Init {
+class Constant_Init : public platform::Component {
+public:
     // -1: waypoint vehicles stand still; 0: they drive.
     static inline int gameState = -1;
     // Factor on the motor torque of waypoint vehicles.

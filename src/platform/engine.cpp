@@ -28,6 +28,7 @@ Engine::Engine(const EngineOptions& options,
     random::seed(options.seed);
     prefs_ = options.dataDir.empty() ? PrefsStore::inMemory() : PrefsStore::open(options.dataDir);
     content_ = std::make_unique<ContentLibrary>(options.contentDir);
+    loadFonts();
     world_ = std::make_unique<World>(registry_);
     scenes_ = std::make_unique<SceneManager>(*world_, *content_, clock_);
 
@@ -49,6 +50,20 @@ Engine::~Engine() {
     gui::install(nullptr);
     input::install(nullptr);
     time::install(nullptr);
+}
+
+void Engine::loadFonts() {
+    for (const std::string& id : content_->assetIds("font")) {
+        const Value& description = content_->asset("font", id);
+        const Value* file = description.find("file");
+        if (!file || file->kind != Value::Kind::Scalar)
+            throw ContentError("fonts.yaml", description.line, id, "a font needs its file");
+        try {
+            gui_.fonts().add(id, file->scalar);
+        } catch (const std::runtime_error& e) {
+            throw ContentError("fonts.yaml", file->line, id, e.what());
+        }
+    }
 }
 
 void Engine::setAudio(AudioDevice* device) { audio::install(device ? device : &silence_); }

@@ -52,6 +52,8 @@ public:
     void setAudio(AudioDevice* device);
 
 private:
+    void loadFonts();
+
     ComponentRegistry registry_;
     Clock clock_;
     Input input_;

@@ -25,15 +25,7 @@ GuiSystem& system() {
 }
 } // namespace gui
 
-GuiSystem::GuiSystem() {
-    const char* const fontFiles[][2] = {
-        {"DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
-        {"DejaVuSans-Bold", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"},
-    };
-    for (const auto& [id, file] : fontFiles)
-        if (std::filesystem::exists(file))
-            fonts_.add(id, file);
-}
+GuiSystem::GuiSystem() = default;
 
 void GuiSystem::setPointerClick(bool released, Vec2 pressedAt, Vec2 releasedAt) {
     released_ = released;

@@ -523,6 +523,17 @@ void SceneBuilder::applyFields(const std::vector<Pending>& pending) {
         for (const auto& [fieldName, value] : p.fields->entries) {
             const std::string where = holder.path() + "/" + type.name + "." + fieldName;
             const FieldInfo* field = type.field(fieldName);
+            if (!field && fieldName == "enabled") {
+                // Every component may start switched off; the scripts' own fields come first.
+                try {
+                    bool enabled = true;
+                    decode(value, enabled, ctx);
+                    p.component->setEnabled(enabled);
+                } catch (const FieldError& err) {
+                    throw ContentError(p.file, err.line(), where, err.what());
+                }
+                continue;
+            }
             if (!field)
                 throw ContentError(p.file, value.line, where,
                                    "unknown field \"" + fieldName + "\" of " + type.name);

@@ -48,7 +48,10 @@ template <class T> class Fields {
 public:
     explicit Fields(ComponentType& type) : type_(type) {}
 
-    template <class M> Fields& field(std::string name, M T::*member) {
+    // `member` may belong to a base class of T.
+    template <class M, class C>
+        requires std::is_base_of_v<C, T>
+    Fields& field(std::string name, M C::*member) {
         type_.fields.push_back({std::move(name), [member](Component& c, const Value& v,
                                                           FieldContext& ctx) {
                                     decode(v, static_cast<T&>(c).*member, ctx);

@@ -1,0 +1,8 @@
+#pragma once
+namespace platform {
+class ComponentRegistry;
+}
+namespace game {
+// Registers the briefing scripts under their exact names.
+void registerMissionScripts(platform::ComponentRegistry& registry);
+} // namespace game

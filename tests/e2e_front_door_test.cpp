@@ -1,0 +1,150 @@
+// The binary, headless, driven through the front door by an input timeline.
+
+#include "localisation/LanguageTable.h"
+#include "support/run_binary.h"
+#include "support/test_engine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+using testing_support::freshFolder;
+using testing_support::GameRun;
+using testing_support::runGame;
+
+class FrontDoor : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        work_ = freshFolder("sniper-front-door");
+        run_ = new GameRun(runGame({"--data-dir", (work_ / "data").string(), "--device-lang", "en",
+                                "--input", std::string(SNIPER_PLAYTHROUGHS) + "/front-door.timeline"},
+                               work_));
+    }
+    static void TearDownTestSuite() {
+        delete run_;
+        std::filesystem::remove_all(work_);
+    }
+    static const GameRun& run() { return *run_; }
+
+    static std::string text(std::size_t dump, const std::string& name) {
+        const auto e = run().element(dump, name);
+        return e.is_null() ? "<" + name + " not on screen>" : e.value("text", "<no text>");
+    }
+    static std::string picture(std::size_t dump, const std::string& name) {
+        const auto e = run().element(dump, name);
+        return e.is_null() ? "<" + name + " not on screen>" : e.value("picture", "<no picture>");
+    }
+
+    static inline std::filesystem::path work_;
+    static inline GameRun* run_ = nullptr;
+};
+
+TEST_F(FrontDoor, EndsNormallyAfterTheLastCommand) {
+    EXPECT_EQ(run().status, 0) << run().errors;
+    ASSERT_EQ(run().of("ui").size(), 7u);
+}
+
+TEST_F(FrontDoor, ScenesFollowTheButtons) {
+    std::vector<std::string> names;
+    for (const auto& e : run().of("scene"))
+        names.push_back(e["name"].get<std::string>() + (e["additive"].get<bool>() ? "+" : ""));
+    const std::vector<std::string> expected{"Launch", "Essential+", "FirstScreen", "Help",
+                                            "FirstScreen", "Language", "FirstScreen", "Story_Target"};
+    EXPECT_EQ(names, expected);
+}
+
+TEST_F(FrontDoor, TimingsOfTheDelayedLoads) {
+    const auto scenes = run().of("scene");
+    ASSERT_GE(scenes.size(), 8u);
+    // The launch scene moves on one second after its first frame.
+    EXPECT_NEAR(scenes[2]["t"].get<double>(), 1.0 + 2.0 / 60.0, 1.5 / 60.0);
+    // The play button loads the briefing two seconds after its release (click at 4.1 s).
+    EXPECT_NEAR(scenes[7]["t"].get<double>(), 4.1 + 2.0, 3.5 / 60.0);
+}
+
+TEST_F(FrontDoor, SoundsOfTheButtons) {
+    std::vector<int> keys;
+    for (const auto& e : run().of("sound"))
+        keys.push_back(e["key"].get<int>());
+    // help (3), back (3), back from the picker (3), launch (4); the language and play buttons
+    // and the flags play nothing.
+    EXPECT_EQ(keys, (std::vector<int>{3, 3, 3, 4}));
+}
+
+TEST_F(FrontDoor, StoredWrites) {
+    std::vector<std::string> writes;
+    for (const auto& e : run().of("pref"))
+        writes.push_back(e["key"].get<std::string>() + "=" + e["value"].dump());
+    EXPECT_EQ(writes, (std::vector<std::string>{"language=\"en\"", "SelectedLang=3"}));
+}
+
+TEST_F(FrontDoor, HomeSceneShowsItsButtonsAndTheDeviceLanguageFlag) {
+    for (const char* name : {"PlayButton", "MissionsButton", "HelpButton", "LanguageButton"})
+        EXPECT_FALSE(run().element(0, name).is_null()) << name;
+    EXPECT_EQ(picture(0, "LanguageButton"), "flag.en");
+    // At 960 x 640 the 480 x 320 layout is doubled: the help button sits 28 px from the corner.
+    const auto help = run().element(0, "HelpButton");
+    ASSERT_FALSE(help.is_null());
+    EXPECT_EQ(help["rect"], nlohmann::json::parse("[28, 508, 104, 104]"));
+}
+
+TEST_F(FrontDoor, HelpCaptionsInEnglish) {
+    EXPECT_EQ(text(1, "HelpTitle"), "H  e  l  p");
+    EXPECT_EQ(text(1, "ComeOutCaption"), "Come out from car");
+    EXPECT_EQ(text(1, "ShootCaption"), "Shoot");
+    EXPECT_EQ(text(1, "NextCaption"), "Next Target");
+    EXPECT_EQ(text(1, "PreviousCaption"), "Previous Target");
+}
+
+TEST_F(FrontDoor, PickerHighlightsAndAppliesThePick) {
+    EXPECT_EQ(text(2, "Title"), "select language");
+    EXPECT_EQ(run().element(2, "Highlight")["rect"], run().element(2, "Lang_0")["rect"]);
+    EXPECT_EQ(text(3, "Title"), "vælg sprog");
+    EXPECT_EQ(run().element(3, "Highlight")["rect"], run().element(3, "Lang_3")["rect"]);
+    EXPECT_EQ(picture(4, "LanguageButton"), "flag.da");
+}
+
+TEST_F(FrontDoor, BriefingOfMissionOneInDanish) {
+    const auto danish = game::LanguageTable::load(std::string(SNIPER_CONTENT_DIR) + "/lang/danish.yaml");
+    EXPECT_EQ(text(5, "TargetLabel"), "mål");
+    EXPECT_EQ(text(5, "ObjectiveLabel"), "Mål");
+    EXPECT_EQ(text(5, "IntelLabel"), "efterretningsrapport");
+    EXPECT_EQ(text(5, "MainMission"), "Mission");
+    EXPECT_EQ(text(5, "MissionCount"), "1 / 25");
+    EXPECT_EQ(text(5, "Target"), danish.missionText("Mission_Target", 1));
+    EXPECT_EQ(text(5, "Intel"), danish.missionText("Mission_Intel", 1));
+    EXPECT_EQ(text(5, "Objective"), danish.missionText("Mission_Objective", 1));
+    EXPECT_EQ(picture(5, "TargetPicture"), "portrait.01");
+}
+
+TEST_F(FrontDoor, LaunchingAMissingLevelIsALoggedErrorNotACrash) {
+    bool logged = false;
+    for (const auto& e : run().of("log"))
+        logged = logged || e["text"].get<std::string>().find("build index 1") != std::string::npos;
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(text(6, "LoadingText"), "<LoadingText not on screen>"); // the canvas went again
+    EXPECT_FALSE(run().element(6, "Loading").is_null());             // still in the briefing
+    EXPECT_EQ(run().status, 0);
+}
+
+TEST(CommandLine, BadUsageExitsWithTwo) {
+    const auto work = freshFolder("sniper-usage");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--size", "big"}, {"--bogus"}, {"--scene", "Nowhere"},
+          {"--dt"}, {"--input", (work / "missing.timeline").string()}}) {
+        EXPECT_EQ(runGame(args, work).status, 2) << args.front();
+    }
+    std::filesystem::remove_all(work);
+}
+} // namespace
+
+namespace {
+TEST(CommandLine, BadContentExitsWithThreeNamingFileLineAndScript) {
+    const auto work = testing_support::freshFolder("sniper-bad-content");
+    const auto run = testing_support::runGame({"--seconds", "1"}, work,
+                                              testing_support::fixture("broken-scene"));
+    EXPECT_EQ(run.status, 3);
+    EXPECT_NE(run.errors.find("scenes/Launch.yaml:5"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("NoSuchScript"), std::string::npos) << run.errors;
+    std::filesystem::remove_all(work);
+}
+} // namespace

@@ -1,0 +1,78 @@
+#pragma once
+// Runs the game's binary headless and reads its trace.
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace testing_support {
+
+struct GameRun {
+    int status = -1;
+    std::vector<nlohmann::json> events;
+    std::string errors; // standard error
+
+    std::vector<nlohmann::json> of(const std::string& ev) const {
+        std::vector<nlohmann::json> out;
+        for (const auto& e : events)
+            if (e.value("ev", "") == ev)
+                out.push_back(e);
+        return out;
+    }
+    bool logged(const std::string& text) const {
+        for (const auto& e : of("log"))
+            if (e.value("text", "") == text)
+                return true;
+        return false;
+    }
+    // The visible element named `name` in the n-th "ui" dump, or null.
+    nlohmann::json element(std::size_t dump, const std::string& name) const {
+        const auto dumps = of("ui");
+        if (dump >= dumps.size())
+            return nullptr;
+        for (const auto& e : dumps[dump]["elements"])
+            if (e.value("name", "") == name)
+                return e;
+        return nullptr;
+    }
+};
+
+// A fresh, empty folder under the system's temporary folder.
+inline std::filesystem::path freshFolder(const std::string& prefix) {
+    std::random_device rd;
+    auto dir = std::filesystem::temp_directory_path() / (prefix + "-" + std::to_string(rd()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// Runs build/sniper --headless with `args`; the trace goes to a file that is read back.
+// `contentDir`, when given, replaces the game's content folder.
+inline GameRun runGame(const std::vector<std::string>& args, const std::filesystem::path& work,
+                   const std::filesystem::path& contentDir = {}) {
+    const auto trace = work / "trace.jsonl";
+    const auto errors = work / "stderr.txt";
+    std::string cmd = contentDir.empty() ? "" : "SNIPER_CONTENT='" + contentDir.string() + "' ";
+    cmd += std::string("'") + SNIPER_BINARY + "' --headless --trace '" + trace.string() + "'";
+    for (const auto& a : args)
+        cmd += " '" + a + "'";
+    cmd += " 2>'" + errors.string() + "' >/dev/null";
+    GameRun run;
+    const int raw = std::system(cmd.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            run.events.push_back(nlohmann::json::parse(line));
+    std::ifstream err(errors);
+    run.errors.assign(std::istreambuf_iterator<char>(err), {});
+    return run;
+}
+
+} // namespace testing_support
