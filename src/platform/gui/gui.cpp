@@ -155,8 +155,7 @@ std::string GuiSystem::dumpJson() const {
     for (const GuiElement& g : frame_) {
         JsonObject o;
         o.add("kind", g.kind).add("name", g.name);
-        if (!g.text.empty() || g.kind.find("text") != std::string::npos ||
-            g.kind == "imgui.label")
+        if (g.kind == "guitext" || g.kind == "text" || g.kind == "imgui.label")
             o.add("text", g.text);
         if (!g.picture.empty())
             o.add("picture", g.picture);
