@@ -11,7 +11,7 @@
 namespace game {
 
 class AdjustGUI : public platform::Component {
-public:
+  public:
     static constexpr float kReferenceWidth = 480;
     static constexpr float kReferenceHeight = 320;
     // From this width factor on, texts get the big fonts.
@@ -30,7 +30,7 @@ public:
     // Runs before any script of the scene has its first frame, so they see adapted layouts.
     void onCreated() override;
 
-private:
+  private:
     void adaptTexts(const std::vector<platform::Ref<platform::GUIText>>& texts,
                     const platform::Font& bigFont) const;
 };

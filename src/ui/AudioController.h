@@ -8,7 +8,7 @@
 namespace game {
 
 class AudioController : public platform::Component {
-public:
+  public:
     platform::SoundClip bulletSound;
     platform::SoundClip Man_Die_Sound;
     platform::SoundClip come_out;
@@ -33,7 +33,7 @@ public:
     // the absence once instead of failing, so a scene without a player still runs.
     static void play(int key);
 
-private:
+  private:
     bool missingSourceReported_ = false;
     static inline bool missingPlayerReported_ = false;
 };

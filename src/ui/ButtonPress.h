@@ -8,7 +8,7 @@
 namespace game {
 
 class ButtonPress : public platform::Component {
-public:
+  public:
     platform::Picture normalTexture;
     float ConstantPercentage = 5.5f;
     float height = 0;
@@ -26,7 +26,7 @@ public:
     void onPointerReleaseOver() override { restore(); }
     void onPointerLeave() override { restore(); }
 
-private:
+  private:
     void restore();
     platform::GUITexture& texture() const;
 };

@@ -6,7 +6,7 @@
 namespace game {
 
 class ButtonTesting : public platform::Component {
-public:
+  public:
     platform::Ref<platform::Entity> Cube;
     platform::Ref<platform::Entity> Cube2;
 

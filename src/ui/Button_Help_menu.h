@@ -7,7 +7,7 @@
 namespace game {
 
 class Button_Help_menu : public platform::Component {
-public:
+  public:
     platform::Ref<platform::GUIText> GUIText_Help;
     platform::Ref<platform::GUIText> GUIText_Comeout;
     platform::Ref<platform::GUIText> GUIText_Shoot;

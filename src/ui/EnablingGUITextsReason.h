@@ -10,7 +10,7 @@
 namespace game {
 
 class EnablingGUITextsReason : public platform::Component {
-public:
+  public:
     // Shows `GettingText` exactly as given (the empty text too) in this entity's GUI text.
     void GettingGUITextParameter(std::string_view GettingText);
 };

@@ -82,8 +82,8 @@ void OvCanvasScaler::scaleChild(platform::Entity& child, platform::CanvasRect& r
 void OvCanvasScaler::computeShifts() {
     const bool matchWidth = UI_SCALE_MODE == UiScaleMode::MatchWidth;
     const float reference = matchWidth ? referenceResolution.y : referenceResolution.x;
-    const float real = static_cast<float>(matchWidth ? platform::screen::height()
-                                                     : platform::screen::width());
+    const float real =
+        static_cast<float>(matchWidth ? platform::screen::height() : platform::screen::width());
     highGapPercent = oldHighest / (reference * 0.5f);
     lowGapPercent = -oldLowest / (reference * 0.5f);
     topVar = real * highGapPercent * 0.5f - newHighest;

@@ -23,7 +23,7 @@ template <> struct EnumNames<game::UiScaleMode> {
 namespace game {
 
 class OvCanvasScaler : public platform::Component {
-public:
+  public:
     UiScaleMode UI_SCALE_MODE = UiScaleMode::MatchWidth;
     platform::Vec2 referenceResolution{0};
     float wmult = 0;
@@ -42,7 +42,7 @@ public:
 
     void onCreated() override;
 
-private:
+  private:
     void chooseFactors();
     void scaleChild(platform::Entity& child, platform::CanvasRect& rect);
     void computeShifts();

@@ -4,6 +4,8 @@
 
 namespace game {
 
-void RotaingLoadingCircle::onFrame() { entity().rotateLocal({0, 0, 1}, kDegreesPerFrame); }
+void RotaingLoadingCircle::onFrame() {
+    entity().rotateLocal({0, 0, 1}, kDegreesPerFrame);
+}
 
 } // namespace game

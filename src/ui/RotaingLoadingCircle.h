@@ -7,7 +7,7 @@
 namespace game {
 
 class RotaingLoadingCircle : public platform::Component {
-public:
+  public:
     static constexpr float kDegreesPerFrame = -8;
 
     void onFrame() override;

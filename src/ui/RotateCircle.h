@@ -8,7 +8,7 @@
 namespace game {
 
 class RotateCircle : public platform::Component {
-public:
+  public:
     static constexpr float kDegreesPerSecond = -60;
 
     platform::Ref<platform::CanvasRect> _rect;

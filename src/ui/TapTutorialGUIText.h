@@ -11,7 +11,7 @@
 namespace game {
 
 class TapTutorialGUIText : public platform::Component {
-public:
+  public:
     // The scene's layout adapter; it has removed itself by now but keeps its factors.
     platform::Ref<game::AdjustGUI> AdjustGUI;
 

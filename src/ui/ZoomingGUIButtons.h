@@ -8,7 +8,7 @@
 namespace game {
 
 class ZoomingGUIButtons : public platform::Component {
-public:
+  public:
     float ConstantPercentage = 4;
     int height = 0;
     int width = 0;
@@ -21,7 +21,7 @@ public:
     void onPointerEnter() override;
     void onPointerLeave() override;
 
-private:
+  private:
     platform::GUITexture& texture() const;
 };
 

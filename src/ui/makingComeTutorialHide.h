@@ -6,7 +6,7 @@
 namespace game {
 
 class makingComeTutorialHide : public platform::Component {
-public:
+  public:
     ~makingComeTutorialHide() override;
 };
 
