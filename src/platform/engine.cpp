@@ -72,6 +72,7 @@ void Engine::setAudio(AudioDevice* device) { audio::install(device ? device : &s
 void Engine::runFrame(double realSeconds) {
     clock_.beginFrame(realSeconds);
     world_->sequences().setNow(clock_.gameTime(), clock_.frameCount());
+    world_->setNow(clock_.gameTime());
 
     // 1. Scene loads requested during the last frame: unload, build, created and activated
     //    in file order, then "a scene has loaded" for the survivors.
@@ -79,7 +80,9 @@ void Engine::runFrame(double realSeconds) {
     // 2. Input.
     input_.sample(screen::height());
     // 3. "First frame" for every active script not yet started, so that one created during
-    //    the last frame starts before this frame's physics steps.
+    //    the last frame starts before this frame's physics steps. A script gets no other
+    //    frame moment (physics step, every frame, late frame, GUI pass) before its first frame,
+    //    so one created later in this frame waits for the next frame's step 3.
     world_->runFirstFrames();
     // 4. The fixed steps that are due: physics-step callbacks, then the simulation and its
     //    reports (trigger, collision, particle hits).

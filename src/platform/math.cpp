@@ -27,9 +27,10 @@ Vec3 toEuler(Quat q) {
     // The matrix of Ry * Rx * Rz: m[2][1] = -sin(x) (column 2, row 1 in glm's column-major).
     const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
     const float sx = glm::clamp(-m[2][1], -1.0f, 1.0f);
-    const float x = std::asin(sx);
+    const float cx = std::hypot(m[2][0], m[2][2]);
+    const float x = std::atan2(sx, cx);
     float y, z;
-    if (std::fabs(sx) < 0.99999f) {
+    if (cx > 1e-6f) {
         y = std::atan2(m[2][0], m[2][2]);
         z = std::atan2(m[0][1], m[1][1]);
     } else {

@@ -50,6 +50,7 @@ CanvasButton* PointerRouter::canvasButtonAt(const World& world, Vec2 p) {
         auto* button = e.getComponent<CanvasButton>();
         const auto* rect = e.getComponent<CanvasRect>();
         if (button && rect && button->isActiveAndEnabled() && rect->canvas() &&
+            rect->canvas()->isActiveAndEnabled() &&
             rect->screenRect().contains(p) && (!best || order >= bestOrder)) {
             best = button;
             bestOrder = order;
@@ -69,8 +70,9 @@ void PointerRouter::dispatch(World& world, const Input& input, int screenHeight)
     const Vec2 p{up.x, static_cast<float>(screenHeight) - up.y};
     Entity* under = guiTextureAt(world, p);
 
+    Entity* left = nullptr;
     if (under != hovered_.get()) {
-        send(hovered_.get(), &Component::onPointerLeave, "pointer leave");
+        left = hovered_.get();
         hovered_ = Ref<Entity>(under);
         send(under, &Component::onPointerEnter, "pointer enter");
     }
@@ -91,6 +93,7 @@ void PointerRouter::dispatch(World& world, const Input& input, int screenHeight)
         if (button && button->interactable && button == canvasButtonAt(world, p))
             button->click();
     }
+    send(left, &Component::onPointerLeave, "pointer leave");
 }
 
 } // namespace platform

@@ -12,10 +12,15 @@ namespace fs = std::filesystem;
 namespace {
 constexpr int kMaxDepth = 64;
 constexpr int kMaxPrefabNesting = 16;
+// Aliases copy what they name; a few nested ones would otherwise fill the memory.
+constexpr std::size_t kMaxValues = 100000;
 
 int lineOf(const YAML::Node& node) { return node.Mark().line >= 0 ? node.Mark().line + 1 : 0; }
 
-Value convert(const YAML::Node& node, const std::string& file, int depth) {
+Value convert(const YAML::Node& node, const std::string& file, int depth, std::size_t& values) {
+    if (++values > kMaxValues)
+        throw ContentError(file, lineOf(node), "", "more than " + std::to_string(kMaxValues) +
+                                                       " values (do aliases repeat each other?)");
     if (depth > kMaxDepth)
         throw ContentError(file, lineOf(node), "", "nesting deeper than " +
                                                        std::to_string(kMaxDepth) + " levels");
@@ -32,7 +37,7 @@ Value convert(const YAML::Node& node, const std::string& file, int depth) {
     case YAML::NodeType::Sequence:
         v.kind = Value::Kind::List;
         for (const auto& item : node)
-            v.items.push_back(convert(item, file, depth + 1));
+            v.items.push_back(convert(item, file, depth + 1, values));
         break;
     case YAML::NodeType::Map: {
         v.kind = Value::Kind::Map;
@@ -43,7 +48,7 @@ Value convert(const YAML::Node& node, const std::string& file, int depth) {
             const std::string key = pair.first.Scalar();
             if (!seen.insert(key).second)
                 throw ContentError(file, lineOf(pair.first), key, "key given twice");
-            v.entries.emplace_back(key, convert(pair.second, file, depth + 1));
+            v.entries.emplace_back(key, convert(pair.second, file, depth + 1, values));
         }
         break;
     }
@@ -85,7 +90,8 @@ void rejectUnknownKeys(const Value& map, std::initializer_list<std::string_view>
 
 Value parseYaml(const std::string& text, const std::string& file) {
     try {
-        return convert(YAML::Load(text), file, 0);
+        std::size_t values = 0;
+        return convert(YAML::Load(text), file, 0, values);
     } catch (const YAML::Exception& e) {
         throw ContentError(file, e.mark.line >= 0 ? e.mark.line + 1 : 0, "",
                            "broken YAML: " + e.msg);
@@ -107,30 +113,30 @@ ContentLibrary::ContentLibrary(fs::path root) : root_(std::move(root)) {
 }
 
 fs::path ContentLibrary::resolve(const std::string& relative, const std::string& from,
-                                 int line) const {
+                                 int line, const std::string& field) const {
     const fs::path rel(relative);
     if (relative.empty() || rel.is_absolute())
-        throw ContentError(from, line, "", "\"" + relative +
+        throw ContentError(from, line, field, "\"" + relative +
                                                "\" must be a path inside the content folder");
     const fs::path joined = (root_ / rel).lexically_normal();
-    const auto [rootEnd, _] = std::mismatch(root_.begin(), root_.end(), joined.begin());
+    const auto [rootEnd, _] = std::mismatch(root_.begin(), root_.end(), joined.begin(), joined.end());
     if (rootEnd != root_.end())
-        throw ContentError(from, line, "", "\"" + relative + "\" leaves the content folder");
+        throw ContentError(from, line, field, "\"" + relative + "\" leaves the content folder");
     std::error_code ec;
     const fs::path real = fs::canonical(joined, ec);
     if (ec || !fs::is_regular_file(real))
-        throw ContentError(from, line, "", "no content file \"" + relative + "\"");
-    const auto [realEnd, __] = std::mismatch(root_.begin(), root_.end(), real.begin());
+        throw ContentError(from, line, field, "no content file \"" + relative + "\"");
+    const auto [realEnd, __] = std::mismatch(root_.begin(), root_.end(), real.begin(), real.end());
     if (realEnd != root_.end())
-        throw ContentError(from, line, "", "\"" + relative + "\" leaves the content folder");
+        throw ContentError(from, line, field, "\"" + relative + "\" leaves the content folder");
     return real;
 }
 
 const Value& ContentLibrary::document(const std::string& relative, const std::string& from,
-                                      int line) {
+                                      int line, const std::string& field) {
     if (auto it = documents_.find(relative); it != documents_.end())
         return it->second;
-    const fs::path path = resolve(relative, from, line);
+    const fs::path path = resolve(relative, from, line, field);
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -232,6 +238,7 @@ std::vector<std::string> ContentLibrary::assetIds(std::string_view kind) const {
 struct SceneBuilder::Scope {
     std::string file;
     std::vector<Entity*> tops;
+    std::vector<std::string> names; // of the tops as the file names them
 };
 
 struct SceneBuilder::Pending {
@@ -248,9 +255,9 @@ SceneBuilder::~SceneBuilder() = default;
 namespace {
 class LoadContext final : public FieldContext {
 public:
-    LoadContext(ContentLibrary& library, const std::vector<Entity*>& tops, Entity& holder,
-                const std::string& file)
-        : library_(library), tops_(tops), holder_(holder), file_(file) {}
+    LoadContext(ContentLibrary& library, const std::vector<Entity*>& tops,
+                const std::vector<std::string>& names, Entity& holder, const std::string& file)
+        : library_(library), tops_(tops), names_(names), holder_(holder), file_(file) {}
 
     Entity& resolveEntity(const Value& v) override {
         if (v.kind != Value::Kind::Scalar)
@@ -266,8 +273,9 @@ public:
             const std::string_view rest = std::string_view(path).substr(1);
             const auto slash = rest.find('/');
             const auto top = rest.substr(0, slash);
-            for (Entity* t : tops_) {
-                if (t->name() != top)
+            for (std::size_t i = 0; i < tops_.size(); ++i) {
+                Entity* t = tops_[i];
+                if (names_[i] != top)
                     continue;
                 found = slash == std::string_view::npos ? t : t->find(rest.substr(slash + 1));
                 if (found)
@@ -304,6 +312,7 @@ public:
 private:
     ContentLibrary& library_;
     const std::vector<Entity*>& tops_;
+    const std::vector<std::string>& names_;
     Entity& holder_;
     const std::string& file_;
 };
@@ -315,41 +324,42 @@ void readTransform(Entity& e, const Value& entry, const std::string& file,
         void checkAsset(std::string_view, const Value&) override {}
         void checkTemplate(const Value&) override {}
     } none;
+    std::string key;
     try {
-        if (const Value* v = entry.find("tag")) {
+        if (const Value* v = entry.find(key = "tag")) {
             std::string tag;
             decode(*v, tag, none);
             e.setTag(tag);
         }
-        if (const Value* v = entry.find("layer")) {
+        if (const Value* v = entry.find(key = "layer")) {
             int layer = 0;
             decode(*v, layer, none);
             if (layer < 0 || layer > 31)
                 throw FieldError("a layer is 0 to 31", v->line);
             e.setLayer(layer);
         }
-        if (const Value* v = entry.find("active")) {
+        if (const Value* v = entry.find(key = "active")) {
             bool active = true;
             decode(*v, active, none);
             e.setActive(active);
         }
-        if (const Value* v = entry.find("position")) {
+        if (const Value* v = entry.find(key = "position")) {
             Vec3 p;
             decode(*v, p, none);
             e.setLocalPosition(p);
         }
-        if (const Value* v = entry.find("rotation")) {
+        if (const Value* v = entry.find(key = "rotation")) {
             Vec3 r;
             decode(*v, r, none);
             e.setLocalEulerAngles(r);
         }
-        if (const Value* v = entry.find("scale")) {
+        if (const Value* v = entry.find(key = "scale")) {
             Vec3 s;
             decode(*v, s, none);
             e.setLocalScale(s);
         }
     } catch (const FieldError& err) {
-        throw ContentError(file, err.line(), where, err.what());
+        throw ContentError(file, err.line(), where + "." + key, err.what());
     }
 }
 } // namespace
@@ -361,11 +371,13 @@ std::vector<Entity*> SceneBuilder::buildScene(const std::string& file, int scene
     if (!entities || entities->kind != Value::Kind::List)
         throw ContentError(file, doc.line, "entities", "expected a list of entities");
 
-    Scope scope{file, {}};
+    Scope scope{file, {}, {}};
     std::vector<Pending> pending;
     try {
-        for (const Value& entry : entities->items)
+        for (const Value& entry : entities->items) {
             scope.tops.push_back(&buildEntry(entry, scope, nullptr, sceneHandle, pending));
+            scope.names.push_back(scope.tops.back()->name());
+        }
         applyFields(pending);
     } catch (...) {
         scopes_.clear();
@@ -382,12 +394,13 @@ Entity& SceneBuilder::buildPrefab(const std::string& file, int sceneHandle, Enti
     path.kind = Value::Kind::Scalar;
     path.scalar = file;
     entry.entries.emplace_back("prefab", path);
-    Scope scope{file, {}};
+    Scope scope{file, {}, {}};
     std::vector<Pending> pending;
     Entity* built = nullptr;
     try {
         built = &buildEntry(entry, scope, parent, sceneHandle, pending);
         scope.tops.push_back(built);
+        scope.names.push_back(built->name());
         applyFields(pending);
     } catch (...) {
         scopes_.clear();
@@ -439,14 +452,14 @@ Entity& SceneBuilder::buildPrefabEntry(const Value& entry, const std::string& pr
                            "prefabs nested deeper than " + std::to_string(kMaxPrefabNesting) +
                                " levels (does a prefab contain itself?)");
     const int line = entry.find("prefab") ? entry.find("prefab")->line : entry.line;
-    const Value& doc = library_.document(prefabPath, file, line);
+    const Value& doc = library_.document(prefabPath, file, line, "prefab");
     requireMap(doc, prefabPath, "", "a map with entities:");
     const Value* entities = doc.find("entities");
     if (!entities || entities->kind != Value::Kind::List || entities->items.size() != 1)
         throw ContentError(prefabPath, doc.line, "entities", "a prefab holds exactly one entity");
 
     // The prefab's own references resolve inside the prefab.
-    auto inner = std::make_unique<Scope>(Scope{prefabPath, {}});
+    auto inner = std::make_unique<Scope>(Scope{prefabPath, {}, {}});
     ++prefabDepth_;
     Entity* built = nullptr;
     try {
@@ -457,6 +470,7 @@ Entity& SceneBuilder::buildPrefabEntry(const Value& entry, const std::string& pr
     }
     --prefabDepth_;
     inner->tops.push_back(built);
+    inner->names.push_back(built->name());
     Entity& e = *built;
     readTransform(e, entry, file, e.path());
 
@@ -519,7 +533,7 @@ void SceneBuilder::applyFields(const std::vector<Pending>& pending) {
     for (const Pending& p : pending) {
         Entity& holder = p.component->entity();
         const ComponentType& type = *p.component->type();
-        LoadContext ctx(library_, p.scope->tops, holder, p.file);
+        LoadContext ctx(library_, p.scope->tops, p.scope->names, holder, p.file);
         for (const auto& [fieldName, value] : p.fields->entries) {
             const std::string where = holder.path() + "/" + type.name + "." + fieldName;
             const FieldInfo* field = type.field(fieldName);

@@ -55,10 +55,10 @@ public:
     // The parsed file at `relative` inside the content folder, read once and kept.
     // `from` and `line` name who asked, for the message when it fails.
     const Value& document(const std::string& relative, const std::string& from = {},
-                          int line = 0);
+                          int line = 0, const std::string& field = {});
     // Checks that `relative` stays inside the content folder and names a file there.
     std::filesystem::path resolve(const std::string& relative, const std::string& from,
-                                  int line) const;
+                                  int line, const std::string& field = {}) const;
 
 private:
     void loadBuildList();

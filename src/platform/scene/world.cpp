@@ -61,7 +61,7 @@ void World::dispatch(const std::function<void(Component&)>& moment, const char* 
     std::vector<Component*> snapshot;
     collect(snapshot);
     for (Component* c : snapshot)
-        if (c->isActiveAndEnabled() && c->created_)
+        if (c->isActiveAndEnabled() && c->created_ && c->started_)
             guarded(*c, momentName, [&] { moment(*c); });
 }
 

@@ -43,6 +43,7 @@ public:
     void destroy(Entity& entity, double delaySeconds = 0);
     // Destroys every marked entity and those whose delay is over (end of frame).
     void destroyMarked(double gameTime);
+    void setNow(double gameTime) { lastGameTime_ = gameTime; }
     // Destroys every top entity of the given scene instance at once (scene unload).
     void unloadScene(int sceneHandle);
     void unloadAllBut(int keepSceneHandle);

@@ -1,0 +1,405 @@
+// The scene tree's geometry and searches, static events, the random generator and the screen
+// rectangles of GUI textures.
+
+#include "platform/engine.h"
+#include "platform/events.h"
+#include "platform/gui/legacy.h"
+#include "platform/log.h"
+#include "platform/math.h"
+#include "platform/random.h"
+#include "platform/scene/world.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::Component;
+using platform::Entity;
+using platform::Quat;
+using platform::Vec3;
+using ::testing::ElementsAre;
+
+class Marker : public Component {};
+class Other : public Component {};
+
+void registerTestScripts(platform::ComponentRegistry& r) {
+    r.add<Marker>("Marker");
+    r.add<Other>("Other");
+}
+
+platform::EngineOptions minimal(int width = 960, int height = 640) {
+    platform::EngineOptions o;
+    o.contentDir = std::filesystem::path(SNIPER_TEST_FIXTURES) / "minimal";
+    o.width = width;
+    o.height = height;
+    return o;
+}
+
+void expectNear(Vec3 actual, Vec3 expected, float tolerance = 1e-4f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance) << "x";
+    EXPECT_NEAR(actual.y, expected.y, tolerance) << "y";
+    EXPECT_NEAR(actual.z, expected.z, tolerance) << "z";
+}
+
+// The largest distance between where the two rotations take the forward and up axes.
+float rotationGap(Quat a, Quat b) {
+    return std::max(glm::length(a * platform::kWorldForward - b * platform::kWorldForward),
+                    glm::length(a * platform::kWorldUp - b * platform::kWorldUp));
+}
+
+class Scene : public ::testing::Test {
+  protected:
+    Scene() : engine(minimal(), registerTestScripts) { platform::log::setQuiet(true); }
+    ~Scene() override { platform::log::setQuiet(false); }
+    Entity& entity(const std::string& name, Entity* parent = nullptr) {
+        return engine.world().createEntity(name, parent);
+    }
+    platform::Engine engine;
+};
+
+// --- Transforms -------------------------------------------------------------------------------
+
+TEST_F(Scene, ChildWorldTransformAppliesParentTranslationRotationAndScale) {
+    Entity& parent = entity("Parent");
+    parent.setLocalPosition({10, 0, 0});
+    parent.setLocalEulerAngles({0, 90, 0});
+    parent.setLocalScale({2, 2, 2});
+    Entity& child = entity("Child", &parent);
+
+    child.setLocalPosition({1, 0, 0});
+    expectNear(child.position(), {10, 0, -2}); // +x turned to -z, doubled
+    child.setLocalPosition({0, 0, 1});
+    expectNear(child.position(), {12, 0, 0});
+    child.setLocalPosition({0, 3, 0});
+    expectNear(child.position(), {10, 6, 0});
+
+    child.setPosition({10, 0, 4});
+    expectNear(child.localPosition(), {-2, 0, 0});
+    expectNear(child.lossyScale(), {2, 2, 2});
+    expectNear(child.forward(), {1, 0, 0});
+    expectNear(child.inverseTransformPoint(child.transformPoint({1, 2, 3})), {1, 2, 3});
+}
+
+TEST_F(Scene, SetParentKeepsTheWorldTransformUnlessAskedNotTo) {
+    Entity& parent = entity("Parent");
+    parent.setLocalPosition({10, 0, 0});
+    parent.setLocalEulerAngles({0, 90, 0});
+    parent.setLocalScale({2, 2, 2});
+    Entity& child = entity("Child");
+    child.setLocalPosition({5, 1, 0});
+    child.setLocalEulerAngles({10, 20, 30});
+    const Quat rotation = child.rotation();
+
+    child.setParent(&parent);
+    EXPECT_EQ(child.parent(), &parent);
+    expectNear(child.position(), {5, 1, 0});
+    EXPECT_LT(rotationGap(child.rotation(), rotation), 1e-5f);
+    expectNear(child.lossyScale(), {1, 1, 1});
+    expectNear(child.localScale(), {0.5f, 0.5f, 0.5f});
+
+    child.setParent(nullptr);
+    EXPECT_EQ(child.parent(), nullptr);
+    expectNear(child.localPosition(), {5, 1, 0});
+    EXPECT_EQ(child.path(), "/Child");
+
+    child.setParent(&parent, false);
+    expectNear(child.localPosition(), {5, 1, 0});
+    expectNear(child.position(), {10, 2, -10});
+    EXPECT_EQ(child.path(), "/Parent/Child");
+}
+
+TEST(Euler, AxesFollowTheGameConventions) {
+    using platform::fromEuler;
+    // +90 about y turns forward to the right; a positive x turn pitches forward down.
+    expectNear(fromEuler({0, 90, 0}) * platform::kWorldForward, {1, 0, 0});
+    expectNear(fromEuler({30, 0, 0}) * platform::kWorldForward, {0, -0.5f, 0.8660254f});
+    expectNear(fromEuler({0, 0, 90}) * platform::kWorldRight, {0, 1, 0});
+    // Applied z first, then x, then y.
+    expectNear(fromEuler({90, 90, 0}) * platform::kWorldRight, {0, 0, -1});
+    expectNear(fromEuler({0, 90, 90}) * platform::kWorldRight, {0, 1, 0});
+    expectNear(fromEuler({90, 0, 90}) * platform::kWorldRight, {0, 0, 1});
+}
+
+struct Angles {
+    Vec3 degrees;
+};
+
+void PrintTo(const Angles& a, std::ostream* os) {
+    *os << "(" << a.degrees.x << ", " << a.degrees.y << ", " << a.degrees.z << ")";
+}
+
+class EulerRoundTrip : public ::testing::TestWithParam<Angles> {};
+
+TEST_P(EulerRoundTrip, GivesAnglesInRangeForTheSameRotation) {
+    const Quat q = platform::fromEuler(GetParam().degrees);
+    const Vec3 back = platform::toEuler(q);
+    for (float a : {back.x, back.y, back.z}) {
+        EXPECT_GE(a, 0.0f);
+        EXPECT_LT(a, 360.0f);
+    }
+    // 1e-4 of a unit: well under a hundredth of a degree.
+    EXPECT_LT(rotationGap(platform::fromEuler(back), q), 1.7e-4f)
+        << "back: " << back.x << ", " << back.y << ", " << back.z;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Angles, EulerRoundTrip,
+    ::testing::Values(Angles{{0, 0, 0}}, Angles{{10, 20, 30}}, Angles{{-30, 0, 0}},
+                      Angles{{45, 30, 60}}, Angles{{0, -90, 0}}, Angles{{120, 10, 10}},
+                      Angles{{359, 359, 359}}, Angles{{89, 10, 30}}, Angles{{-89, 10, 30}},
+                      // at and near looking straight up or down
+                      Angles{{90, 20, 30}}, Angles{{-90, 20, 30}}, Angles{{89.9f, 10, 30}},
+                      Angles{{89.8f, 10, 30}}, Angles{{-89.8f, 0, 40}}, Angles{{89.75f, 10, 30}}));
+
+TEST(Euler, AnglesInRangeComeBackAsGiven) {
+    for (const Vec3 e : {Vec3{10, 20, 30}, Vec3{300, 200, 100}, Vec3{0, 359, 1}}) {
+        const Vec3 back = platform::toEuler(platform::fromEuler(e));
+        expectNear(back, e, 1e-3f);
+    }
+}
+
+// --- Searching the tree -----------------------------------------------------------------------
+
+TEST_F(Scene, FindByPathAndByName) {
+    Entity& top = entity("Top");
+    Entity& mid = entity("Mid", &top);
+    Entity& leaf = entity("Leaf", &mid);
+    // A second top entity of the same name, where only the second has the path.
+    Entity& shadow = entity("Top");
+    Entity& shadowMid = entity("Deep", &shadow);
+
+    EXPECT_EQ(top.find("Mid/Leaf"), &leaf);
+    EXPECT_EQ(top.find("./Mid"), &mid);
+    EXPECT_EQ(top.find(""), &top);
+    EXPECT_EQ(top.find("Leaf"), nullptr) << "a path, not a search";
+    EXPECT_EQ(leaf.path(), "/Top/Mid/Leaf");
+
+    platform::World& w = engine.world();
+    EXPECT_EQ(w.find("/Top/Mid/Leaf"), &leaf);
+    EXPECT_EQ(w.find("/Top/Deep"), &shadowMid);
+    EXPECT_EQ(w.find("/Top/Nope"), nullptr);
+    EXPECT_EQ(w.find("Leaf"), &leaf);
+
+    mid.setActive(false);
+    EXPECT_EQ(w.find("/Top/Mid/Leaf"), nullptr) << "only active entities";
+    EXPECT_EQ(w.find("Leaf"), nullptr);
+    EXPECT_EQ(w.findByName("Leaf"), &leaf);
+    EXPECT_EQ(w.findByName("Leaf", false), nullptr);
+}
+
+TEST_F(Scene, ComponentSearchesInChildrenAndParentsRespectInactiveEntities) {
+    Entity& top = entity("Top");
+    Entity& off = entity("Off", &top);
+    Entity& on = entity("On", &top);
+    Entity& grand = entity("Grand", &on);
+    Marker& offMarker = off.addComponent<Marker>();
+    Marker& grandMarker = grand.addComponent<Marker>();
+    off.setActive(false);
+
+    EXPECT_EQ(top.getComponentInChildren<Marker>(), &grandMarker);
+    EXPECT_EQ(top.getComponentInChildren<Marker>(true), &offMarker) << "depth first, in order";
+    EXPECT_THAT(top.getComponentsInChildren<Marker>(), ElementsAre(&grandMarker));
+    EXPECT_THAT(top.getComponentsInChildren<Marker>(true), ElementsAre(&offMarker, &grandMarker));
+    EXPECT_EQ(off.getComponentInChildren<Marker>(), nullptr) << "itself inactive";
+    EXPECT_EQ(off.getComponentInChildren<Marker>(true), &offMarker);
+    EXPECT_EQ(top.getComponentInChildren<Other>(true), nullptr);
+
+    Marker& ownMarker = top.addComponent<Marker>();
+    EXPECT_EQ(top.getComponentInChildren<Marker>(), &ownMarker) << "itself first";
+    EXPECT_EQ(grand.getComponentInParent<Marker>(), &grandMarker) << "itself first";
+    grandMarker.remove();
+    EXPECT_EQ(grand.getComponentInParent<Marker>(), &ownMarker) << "removed ones are not found";
+    EXPECT_EQ(top.getComponentInChildren<Marker>(true), &ownMarker);
+    EXPECT_EQ(grand.getComponentInParent<Other>(), nullptr);
+}
+
+// --- Static events ----------------------------------------------------------------------------
+
+TEST(StaticEvent, StartsWithOneHandlerThatDoesNothing) {
+    platform::StaticEvent<int> event;
+    EXPECT_EQ(event.handlerCount(), 1u);
+    event.raise(3); // safe with nobody listening
+    event.unsubscribe(0);
+    EXPECT_EQ(event.handlerCount(), 1u) << "the first handler cannot be taken away";
+}
+
+TEST(StaticEvent, HandlersRunInSubscriptionOrderUntilTheyLeave) {
+    platform::StaticEvent<int> event;
+    std::vector<std::string> calls;
+    const auto a = event.subscribe([&](int v) { calls.push_back("a" + std::to_string(v)); });
+    event.subscribe([&](int v) { calls.push_back("b" + std::to_string(v)); });
+    event.subscribe([&](int v) { calls.push_back("c" + std::to_string(v)); });
+    event.raise(1);
+    event.unsubscribe(a);
+    event.unsubscribe(a);
+    event.raise(2);
+    EXPECT_THAT(calls, ElementsAre("a1", "b1", "c1", "b2", "c2"));
+    EXPECT_EQ(event.handlerCount(), 3u);
+}
+
+TEST(StaticEvent, ChangesDuringARaiseTakeEffectFromTheNextRaise) {
+    platform::StaticEvent<> event;
+    std::vector<std::string> calls;
+    platform::StaticEvent<>::Token self = 0, later = 0;
+    self = event.subscribe([&] {
+        calls.push_back("self");
+        event.unsubscribe(self);
+        event.unsubscribe(later);
+        event.subscribe([&] { calls.push_back("newcomer"); });
+    });
+    later = event.subscribe([&] { calls.push_back("later"); });
+    event.raise();
+    EXPECT_THAT(calls, ElementsAre("self", "later"));
+    event.raise();
+    EXPECT_THAT(calls, ElementsAre("self", "later", "newcomer"));
+}
+
+// --- Random -----------------------------------------------------------------------------------
+
+TEST(Random, WholeNumbersComeFromHalfOpenRanges) {
+    platform::random::seed(7);
+    std::set<int> seen;
+    for (int i = 0; i < 2000; ++i) {
+        const int v = platform::random::range(-2, 3);
+        ASSERT_GE(v, -2);
+        ASSERT_LT(v, 3);
+        seen.insert(v);
+    }
+    EXPECT_THAT(seen, ElementsAre(-2, -1, 0, 1, 2));
+    EXPECT_EQ(platform::random::range(4, 4), 4);
+    EXPECT_EQ(platform::random::range(4, 2), 4);
+    EXPECT_EQ(platform::random::range(0, 1), 0);
+}
+
+TEST(Random, FloatsComeFromClosedRanges) {
+    platform::random::seed(7);
+    float low = 10, high = -10;
+    for (int i = 0; i < 20000; ++i) {
+        const float v = platform::random::range(-1.5f, 2.5f);
+        ASSERT_GE(v, -1.5f);
+        ASSERT_LE(v, 2.5f);
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+    EXPECT_LT(low, -1.49f);
+    EXPECT_GT(high, 2.49f);
+    EXPECT_EQ(platform::random::range(0.25f, 0.25f), 0.25f);
+    for (int i = 0; i < 1000; ++i) {
+        const float v = platform::random::value();
+        ASSERT_GE(v, 0.0f);
+        ASSERT_LE(v, 1.0f);
+    }
+}
+
+TEST(Random, SameSeedGivesTheSameDraws) {
+    const auto draws = [](std::uint32_t seed) {
+        platform::random::seed(seed);
+        std::vector<float> out;
+        for (int i = 0; i < 50; ++i)
+            out.push_back(i % 2 ? platform::random::range(0.0f, 100.0f)
+                                : static_cast<float>(platform::random::range(0, 1000)));
+        return out;
+    };
+    EXPECT_EQ(draws(42), draws(42));
+    EXPECT_NE(draws(42), draws(43));
+}
+
+TEST(Random, EngineSeedsTheGenerator) {
+    const auto firstDraws = [](std::uint32_t seed) {
+        auto options = minimal();
+        options.seed = seed;
+        platform::Engine engine(options, nullptr);
+        std::vector<int> out;
+        for (int i = 0; i < 20; ++i)
+            out.push_back(platform::random::range(0, 1'000'000));
+        return out;
+    };
+    EXPECT_EQ(firstDraws(5), firstDraws(5));
+    EXPECT_NE(firstDraws(5), firstDraws(6));
+}
+
+// --- GUI rectangles ---------------------------------------------------------------------------
+
+struct RectCase {
+    int width, height;
+    Vec3 position; // viewport point, z the depth
+    platform::Rect inset;
+    platform::Rect onScreen; // top-left, y down
+    const char* json;
+};
+
+void PrintTo(const RectCase& c, std::ostream* os) {
+    *os << c.json;
+}
+
+class GuiTextureRects : public ::testing::TestWithParam<RectCase> {};
+
+TEST_P(GuiTextureRects, AreTheViewportPointPlusTheInsetTurnedToYDown) {
+    const RectCase c = GetParam();
+    platform::Engine engine(minimal(c.width, c.height), nullptr);
+    Entity& e = engine.world().createEntity("Button");
+    e.setLocalPosition(c.position);
+    auto& texture = e.addComponent<platform::GUITexture>();
+    texture.pixelInset = c.inset;
+    texture.picture = {"normal"};
+    engine.runFrame(1.0 / 60);
+
+    EXPECT_EQ(texture.screenRect(), c.onScreen);
+    const platform::GuiElement* element = engine.gui().findByName("Button");
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->kind, "guitexture");
+    EXPECT_EQ(element->rect, c.onScreen);
+    const std::string dump = engine.gui().dumpJson();
+    EXPECT_THAT(dump, ::testing::HasSubstr(c.json));
+    EXPECT_THAT(dump, ::testing::Not(::testing::HasSubstr("\"text\""))) << "a texture has no text";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GuiTextureRects,
+    ::testing::Values(
+        RectCase{960,
+                 640,
+                 {0.5f, 0.5f, 0},
+                 {-50, -20, 100, 40},
+                 {430, 300, 100, 40},
+                 R"("picture":"normal","rect":[430,300,100,40])"},
+        RectCase{960, 640, {0, 0, 1}, {0, 0, 64, 32}, {0, 608, 64, 32}, R"("rect":[0,608,64,32])"},
+        RectCase{
+            960, 640, {1, 1, 0}, {-64, -32, 64, 32}, {896, 0, 64, 32}, R"("rect":[896,0,64,32])"},
+        RectCase{1280,
+                 720,
+                 {0.25f, 0.75f, 0},
+                 {-10, 5, 20, 10},
+                 {310, 165, 20, 10},
+                 R"("rect":[310,165,20,10])"}));
+
+TEST(GuiDump, ListsVisibleTexturesByDepthAndSkipsHiddenOnes) {
+    platform::Engine engine(minimal(), nullptr);
+    const auto texture = [&](const char* name, float z) -> platform::GUITexture& {
+        Entity& e = engine.world().createEntity(name);
+        e.setLocalPosition({0.5f, 0.5f, z});
+        auto& t = e.addComponent<platform::GUITexture>();
+        t.pixelInset = {-50, -20, 100, 40};
+        return t;
+    };
+    texture("Front", 2);
+    texture("Back", 1);
+    texture("Off", 3).setEnabled(false);
+    texture("Gone", 4).entity().setActive(false);
+    engine.runFrame(1.0 / 60);
+
+    std::vector<std::string> names;
+    for (const auto& g : engine.gui().frame())
+        names.push_back(g.name);
+    EXPECT_THAT(names, ElementsAre("Back", "Front"));
+    EXPECT_EQ(engine.gui().findByName("Off"), nullptr);
+}
+
+} // namespace
