@@ -12,12 +12,13 @@ using testing_support::GameRun;
 using testing_support::runGame;
 
 class FrontDoor : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         work_ = freshFolder("sniper-front-door");
-        run_ = new GameRun(runGame({"--data-dir", (work_ / "data").string(), "--device-lang", "en",
-                                "--input", std::string(SNIPER_PLAYTHROUGHS) + "/front-door.timeline"},
-                               work_));
+        run_ = new GameRun(
+            runGame({"--data-dir", (work_ / "data").string(), "--device-lang", "en", "--input",
+                     std::string(SNIPER_PLAYTHROUGHS) + "/front-door.timeline"},
+                    work_));
     }
     static void TearDownTestSuite() {
         delete run_;
@@ -47,8 +48,9 @@ TEST_F(FrontDoor, ScenesFollowTheButtons) {
     std::vector<std::string> names;
     for (const auto& e : run().of("scene"))
         names.push_back(e["name"].get<std::string>() + (e["additive"].get<bool>() ? "+" : ""));
-    const std::vector<std::string> expected{"Launch", "Essential+", "FirstScreen", "Help",
-                                            "FirstScreen", "Language", "FirstScreen", "Story_Target"};
+    const std::vector<std::string> expected{"Launch",      "Essential+",  "FirstScreen",
+                                            "Help",        "FirstScreen", "Language",
+                                            "FirstScreen", "Story_Target"};
     EXPECT_EQ(names, expected);
 }
 
@@ -104,7 +106,8 @@ TEST_F(FrontDoor, PickerHighlightsAndAppliesThePick) {
 }
 
 TEST_F(FrontDoor, BriefingOfMissionOneInDanish) {
-    const auto danish = game::LanguageTable::load(std::string(SNIPER_CONTENT_DIR) + "/lang/danish.yaml");
+    const auto danish =
+        game::LanguageTable::load(std::string(SNIPER_CONTENT_DIR) + "/lang/danish.yaml");
     EXPECT_EQ(text(5, "TargetLabel"), "mål");
     EXPECT_EQ(text(5, "ObjectiveLabel"), "Mål");
     EXPECT_EQ(text(5, "IntelLabel"), "efterretningsrapport");
@@ -122,15 +125,18 @@ TEST_F(FrontDoor, LaunchingAMissingLevelIsALoggedErrorNotACrash) {
         logged = logged || e["text"].get<std::string>().find("build index 1") != std::string::npos;
     EXPECT_TRUE(logged);
     EXPECT_EQ(text(6, "LoadingText"), "<LoadingText not on screen>"); // the canvas went again
-    EXPECT_FALSE(run().element(6, "Loading").is_null());             // still in the briefing
+    EXPECT_FALSE(run().element(6, "Loading").is_null());              // still in the briefing
     EXPECT_EQ(run().status, 0);
 }
 
 TEST(CommandLine, BadUsageExitsWithTwo) {
     const auto work = freshFolder("sniper-usage");
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--size", "big"}, {"--bogus"}, {"--scene", "Nowhere"},
-          {"--dt"}, {"--input", (work / "missing.timeline").string()}}) {
+         {std::vector<std::string>{"--size", "big"},
+          {"--bogus"},
+          {"--scene", "Nowhere"},
+          {"--dt"},
+          {"--input", (work / "missing.timeline").string()}}) {
         EXPECT_EQ(runGame(args, work).status, 2) << args.front();
     }
     std::filesystem::remove_all(work);

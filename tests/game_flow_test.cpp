@@ -28,8 +28,8 @@
 
 namespace {
 using namespace platform;
-using game::ConstantStrings;
 using game::Constant_Init;
+using game::ConstantStrings;
 using testing_support::TestEngine;
 
 const game::LanguageTables& tables() {
@@ -45,7 +45,7 @@ struct RecordingAudio final : AudioDevice {
 
 // A fresh process state for each test: statics as at start-up, real tables installed.
 class GameFlow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ConstantStrings::resetForTests();
         ConstantStrings::initialiseMissionTexts(tables().table(0));
@@ -71,7 +71,8 @@ protected:
     }
 
     // A GUI-texture button at the bottom-left corner region of the screen.
-    template <class Script> std::pair<Entity*, Script*> button(const std::string& name, Rect inset) {
+    template <class Script>
+    std::pair<Entity*, Script*> button(const std::string& name, Rect inset) {
         Entity& e = t.entity(name);
         auto& texture = e.addComponent<GUITexture>();
         texture.pixelInset = inset;
@@ -79,7 +80,9 @@ protected:
         auto& script = e.addComponent<Script>();
         return {&e, &script};
     }
-    static Vec2 centreOf(const Entity& e) { return e.getComponent<GUITexture>()->screenRect().centre(); }
+    static Vec2 centreOf(const Entity& e) {
+        return e.getComponent<GUITexture>()->screenRect().centre();
+    }
     void press(Vec2 at) {
         t.engine.input().queue({InputEvent::Type::Move, 0, at, {}, false});
         t.engine.input().queue({InputEvent::Type::Down, 0, at, {}, false});
@@ -123,9 +126,21 @@ TEST_F(GameFlow, NavigationButtonsPlayTheirSoundAndActOnReleaseEvenOffTheButton)
     };
     const Rect at{10, 10, 100, 40};
     const std::vector<Case> cases{
-        {"Help", [&] { auto [e, s] = button<game::Button_Help_load>("B", at); return Made{e, s}; }},
-        {"FirstScreen", [&] { auto [e, s] = button<game::Help_Back_Button>("B", at); return Made{e, s}; }},
-        {"FirstScreen", [&] { auto [e, s] = button<game::Button_Home>("B", at); return Made{e, s}; }},
+        {"Help",
+         [&] {
+             auto [e, s] = button<game::Button_Help_load>("B", at);
+             return Made{e, s};
+         }},
+        {"FirstScreen",
+         [&] {
+             auto [e, s] = button<game::Help_Back_Button>("B", at);
+             return Made{e, s};
+         }},
+        {"FirstScreen",
+         [&] {
+             auto [e, s] = button<game::Button_Home>("B", at);
+             return Made{e, s};
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expectedScene);
@@ -182,10 +197,11 @@ TEST_F(GameFlow, HomeLanguageButtonAppliesTheStoredPickOrTheDeviceLanguage) {
         int picked;         // stored "SelectedLang", -1: none stored
         int expected;
     };
-    const Case cases[] = {{"fr-ca", -1, 1}, {"de", -1, 1},  {nullptr, -1, 1}, {"en", -1, 0},
-                          {"pt-br", 0, 0},  {"pt-br", -1, 7}, {"en", 3, 3},   {"EN", -1, 1}};
+    const Case cases[] = {{"fr-ca", -1, 1}, {"de", -1, 1},    {nullptr, -1, 1}, {"en", -1, 0},
+                          {"pt-br", 0, 0},  {"pt-br", -1, 7}, {"en", 3, 3},     {"EN", -1, 1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.device ? c.device : "(none)") + " / " + std::to_string(c.picked));
+        SCOPED_TRACE(std::string(c.device ? c.device : "(none)") + " / " +
+                     std::to_string(c.picked));
         prefs::deleteAll();
         Constant_Init::SelectLanguage = 1;
         if (c.device)
@@ -196,11 +212,14 @@ TEST_F(GameFlow, HomeLanguageButtonAppliesTheStoredPickOrTheDeviceLanguage) {
         Entity& real = t.engine.world().createEntity("LanguageButton", nullptr, 0, false);
         real.addComponent<GUITexture>().picture = {"normal"};
         real.addComponent<game::FirstScreenLanguageButton>().LanguageTexture = {
-            {"flag.0"}, {"flag.1"}, {"flag.2"}, {"flag.3"}, {"flag.4"}, {"flag.5"}, {"flag.6"}, {"flag.7"}};
+            {"flag.0"}, {"flag.1"}, {"flag.2"}, {"flag.3"},
+            {"flag.4"}, {"flag.5"}, {"flag.6"}, {"flag.7"}};
         t.engine.world().bringToLife(real);
         EXPECT_EQ(Constant_Init::SelectLanguage, c.expected);
-        EXPECT_EQ(real.getComponent<GUITexture>()->picture.id, "flag." + std::to_string(c.expected));
-        EXPECT_EQ(ConstantStrings::selectLanguage, tables().table(c.expected).text("Select_Language"));
+        EXPECT_EQ(real.getComponent<GUITexture>()->picture.id,
+                  "flag." + std::to_string(c.expected));
+        EXPECT_EQ(ConstantStrings::selectLanguage,
+                  tables().table(c.expected).text("Select_Language"));
         scenes::destroy(real);
         t.frames(1);
     }
@@ -214,8 +233,9 @@ TEST_F(GameFlow, PickerAppliesStoresAndHighlightsAtOnce) {
     auto& titleText = title.addComponent<GUIText>();
     std::vector<Entity*> flags;
     for (int lang = 0; lang < 8; ++lang) {
-        auto [e, s] = button<game::LanguageSceneButtonGlow>("Lang_" + std::to_string(lang),
-                                                            {10.0f + 110.0f * (lang % 4), 300.0f - 80.0f * (lang / 4), 84, 56});
+        auto [e, s] = button<game::LanguageSceneButtonGlow>(
+            "Lang_" + std::to_string(lang),
+            {10.0f + 110.0f * (lang % 4), 300.0f - 80.0f * (lang / 4), 84, 56});
         s->GlowButton = &frame;
         s->SelectLangText = &titleText;
         s->MyNumber = lang;
@@ -253,7 +273,7 @@ TEST_F(GameFlow, PickerHighlightStaysWhenNoButtonCarriesTheActiveLanguage) {
 // --- Briefing ----------------------------------------------------------------------------------
 
 class Briefing : public GameFlow {
-protected:
+  protected:
     game::MissionStringSelection& build() {
         Entity& b = t.entity("Briefing");
         auto& s = b.addComponent<game::MissionStringSelection>();

@@ -510,8 +510,7 @@ TEST_P(RealLanguageTable, LoadsWithItsExactInterfaceTexts) {
     const int lang = GetParam();
     const auto table = loadIfPresent();
     if (!table)
-        FAIL() << game::languageFiles[static_cast<std::size_t>(lang)].file
-                     << " is missing";
+        FAIL() << game::languageFiles[static_cast<std::size_t>(lang)].file << " is missing";
     for (const auto& row : interfaceRows)
         EXPECT_EQ(table->text(row.key), row.texts[static_cast<std::size_t>(lang)]) << row.key;
     // Only the English and Italian counter labels leave room before the number.

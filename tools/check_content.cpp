@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
         if (std::filesystem::exists(prefabs))
             for (const auto& file : std::filesystem::directory_iterator(prefabs)) {
                 try {
-                    engine.world().destroy(builder.buildPrefab("prefabs/" + file.path().filename().string(), 999));
+                    engine.world().destroy(
+                        builder.buildPrefab("prefabs/" + file.path().filename().string(), 999));
                 } catch (const platform::ContentError& e) {
                     report(e);
                 }

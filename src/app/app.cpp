@@ -75,8 +75,9 @@ bool requestFirstScene(Engine& engine, const Options& o, std::string& error) {
 // Plays the input timeline against the engine: input commands before the frame whose real
 // time reaches them, dumps and quit after it.
 class TimelinePlayer {
-public:
-    explicit TimelinePlayer(std::vector<TimelineCommand> commands) : commands_(std::move(commands)) {}
+  public:
+    explicit TimelinePlayer(std::vector<TimelineCommand> commands)
+        : commands_(std::move(commands)) {}
 
     void beforeFrame(Engine& engine, double frameTime) {
         while (next_ < commands_.size() && commands_[next_].time <= frameTime + 1e-9) {
@@ -115,15 +116,25 @@ public:
         return keepGoing;
     }
 
-private:
+  private:
     void act(Engine& engine, const TimelineCommand& c) {
         auto& in = engine.input();
         switch (c.kind) {
-        case Kind::Down: in.queue({InputEvent::Type::Down, c.id, c.point, {}, false}); break;
-        case Kind::Move: in.queue({InputEvent::Type::Move, c.id, c.point, {}, false}); break;
-        case Kind::Up: in.queue({InputEvent::Type::Up, c.id, c.point, {}, false}); break;
-        case Kind::Tap: tap(in, c.point); break;
-        case Kind::Key: in.queue({InputEvent::Type::Key, 0, {}, c.name, c.keyDown}); break;
+        case Kind::Down:
+            in.queue({InputEvent::Type::Down, c.id, c.point, {}, false});
+            break;
+        case Kind::Move:
+            in.queue({InputEvent::Type::Move, c.id, c.point, {}, false});
+            break;
+        case Kind::Up:
+            in.queue({InputEvent::Type::Up, c.id, c.point, {}, false});
+            break;
+        case Kind::Tap:
+            tap(in, c.point);
+            break;
+        case Kind::Key:
+            in.queue({InputEvent::Type::Key, 0, {}, c.name, c.keyDown});
+            break;
         case Kind::Click:
         case Kind::Hold: {
             const platform::GuiElement* e = engine.gui().findByName(c.name);
@@ -142,7 +153,8 @@ private:
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
 

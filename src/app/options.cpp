@@ -21,7 +21,8 @@ template <class T> bool toInt(const std::string& s, T& out) {
 
 std::string usage() {
     return "usage: sniper [--headless] [--dt S] [--seconds S] [--size WxH] [--data-dir DIR]\n"
-           "              [--device-lang CODE] [--scene NAME|INDEX] [--input FILE] [--trace FILE|-]\n"
+           "              [--device-lang CODE] [--scene NAME|INDEX] [--input FILE] [--trace "
+           "FILE|-]\n"
            "              [--seed N] [--ads watch|close|fail] [--screenshot FILE --at S]\n"
            "              [--help] [--version]\n";
 }

@@ -34,9 +34,8 @@ std::string joined(const std::vector<std::string>& w, std::size_t from, std::siz
 }
 } // namespace
 
-std::optional<std::vector<TimelineCommand>> parseTimeline(const std::string& text,
-                                                         const std::string& file,
-                                                         std::string& error) {
+std::optional<std::vector<TimelineCommand>>
+parseTimeline(const std::string& text, const std::string& file, std::string& error) {
     using Kind = TimelineCommand::Kind;
     std::vector<TimelineCommand> out;
     std::istringstream in(text);

@@ -21,15 +21,14 @@ struct TimelineCommand {
     Kind kind = Kind::Dump;
     platform::Vec2 point{0};
     int id = 0;
-    std::string name;  // element or key name, or the screenshot file
+    std::string name;   // element or key name, or the screenshot file
     double seconds = 0; // hold length
     bool keyDown = false;
     int line = 0;
 };
 
 // Parses a timeline; on a fault returns nothing and sets `error` to "FILE:LINE: message".
-std::optional<std::vector<TimelineCommand>> parseTimeline(const std::string& text,
-                                                         const std::string& file,
-                                                         std::string& error);
+std::optional<std::vector<TimelineCommand>>
+parseTimeline(const std::string& text, const std::string& file, std::string& error);
 
 } // namespace app

@@ -6,10 +6,10 @@
 namespace game {
 
 class Button_Help_load : public NavigationButton {
-public:
+  public:
     static void describe(platform::Fields<Button_Help_load>& f) { describeGlow(f); }
 
-protected:
+  protected:
     void act() override;
 };
 

@@ -7,10 +7,10 @@
 namespace game {
 
 class Button_Home : public NavigationButton {
-public:
+  public:
     static void describe(platform::Fields<Button_Home>& f) { describeGlow(f); }
 
-protected:
+  protected:
     void act() override;
 };
 

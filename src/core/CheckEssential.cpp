@@ -5,7 +5,9 @@
 
 namespace game {
 
-void CheckEssential::onCreated() { addEssentialIfMissing(); }
+void CheckEssential::onCreated() {
+    addEssentialIfMissing();
+}
 
 void CheckEssential::addEssentialIfMissing() {
     if (!NewUIManager::instance)

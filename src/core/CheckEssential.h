@@ -7,7 +7,7 @@
 namespace game {
 
 class CheckEssential : public platform::Component {
-public:
+  public:
     void onCreated() override;
     // The test itself, shared with the mission status script of every level.
     static void addEssentialIfMissing();

@@ -7,7 +7,7 @@
 namespace game {
 
 class Constant_Init : public platform::Component {
-public:
+  public:
     // -1: waypoint vehicles stand still; 0: they drive.
     static inline int gameState = -1;
     // Factor on the motor torque of waypoint vehicles.

@@ -9,13 +9,13 @@
 namespace game {
 
 class GlowButton : public platform::Component {
-public:
+  public:
     platform::Picture textureNormal;
     platform::Picture textureGlow;
 
     void onFirstFrame() override { textureNormal = texture().picture; }
 
-protected:
+  protected:
     template <class T> static void describeGlow(platform::Fields<T>& f) {
         f.field("textureNormal", &T::textureNormal).field("textureGlow", &T::textureGlow);
     }

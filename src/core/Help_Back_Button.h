@@ -6,10 +6,10 @@
 namespace game {
 
 class Help_Back_Button : public NavigationButton {
-public:
+  public:
     static void describe(platform::Fields<Help_Back_Button>& f) { describeGlow(f); }
 
-protected:
+  protected:
     void act() override;
 };
 

@@ -4,7 +4,9 @@
 
 namespace game {
 
-void MainScreen::onFirstFrame() { startSequence(moveOn()); }
+void MainScreen::onFirstFrame() {
+    startSequence(moveOn());
+}
 
 platform::Task MainScreen::moveOn() {
     co_await platform::wait(1.0);

@@ -6,10 +6,10 @@
 namespace game {
 
 class MainScreen : public platform::Component {
-public:
+  public:
     void onFirstFrame() override;
 
-private:
+  private:
     platform::Task moveOn();
 };
 

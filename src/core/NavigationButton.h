@@ -7,11 +7,11 @@
 namespace game {
 
 class NavigationButton : public GlowButton {
-public:
+  public:
     void onPointerPress() override;
     void onPointerRelease() override;
 
-protected:
+  protected:
     virtual void act() = 0;
 };
 

@@ -28,10 +28,14 @@ void NewUIManager::OnCompleted(bool isCompleted) {
     deadCount = isCompleted ? 0 : deadCount + 1;
 }
 
-void NewUIManager::Continue() { platform::scenes::load("Story_Target"); }
+void NewUIManager::Continue() {
+    platform::scenes::load("Story_Target");
+}
 
 // Nothing was stored, so the briefing shows the same mission again.
-void NewUIManager::Restart() { platform::scenes::load("Story_Target"); }
+void NewUIManager::Restart() {
+    platform::scenes::load("Story_Target");
+}
 
 void NewUIManager::DeactiveButtons() {
     continueButton->setActive(false);

@@ -8,7 +8,7 @@
 namespace game {
 
 class NewUIManager : public platform::Component {
-public:
+  public:
     platform::Ref<platform::Entity> continueButton;
     platform::Ref<platform::Entity> restartButton;
 

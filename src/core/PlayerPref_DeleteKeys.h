@@ -6,7 +6,7 @@
 namespace game {
 
 class PlayerPref_DeleteKeys : public platform::Component {
-public:
+  public:
     bool DeleteKeys = false;
 
     static void describe(platform::Fields<PlayerPref_DeleteKeys>& f) {

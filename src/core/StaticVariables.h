@@ -9,7 +9,7 @@
 namespace game {
 
 class StaticVariables : public platform::Component {
-public:
+  public:
     static inline std::string Mission_Complete_Reason;
     static inline std::string Mission_Failed_Reason;
 };

@@ -6,7 +6,7 @@
 namespace game {
 
 class To_Load_Scene : public GlowButton {
-public:
+  public:
     platform::Ref<platform::GUITexture> loadingScreen;
     platform::Ref<platform::Entity> loadingCanvas;
     std::string levelName;
@@ -15,7 +15,7 @@ public:
     void onPointerPress() override { showGlow(); }
     void onPointerRelease() override { startSequence(load()); }
 
-private:
+  private:
     platform::Task load();
 };
 

@@ -23,6 +23,8 @@ void FirstScreenLanguageButton::onCreated() {
         texture->setTexture(LanguageTexture[static_cast<std::size_t>(lang)]);
 }
 
-void FirstScreenLanguageButton::onPointerRelease() { platform::scenes::load("Language"); }
+void FirstScreenLanguageButton::onPointerRelease() {
+    platform::scenes::load("Language");
+}
 
 } // namespace game

@@ -10,7 +10,7 @@
 namespace game {
 
 class FirstScreenLanguageButton : public platform::Component {
-public:
+  public:
     // Flag of each language, by language index.
     std::vector<platform::Picture> LanguageTexture;
 

@@ -24,7 +24,8 @@ void LanguageSceneButtonGlow::onPointerRelease() {
 void LanguageSceneButtonGlow::moveHighlightHere() {
     const auto* own = entity().getComponent<platform::GUITexture>();
     if (!own)
-        throw platform::MissingReference(entity().path() + " is a language button without a GUITexture");
+        throw platform::MissingReference(entity().path() +
+                                         " is a language button without a GUITexture");
     GlowButton->pixelInset.x = own->pixelInset.x;
     GlowButton->pixelInset.y = own->pixelInset.y;
 }

@@ -8,8 +8,8 @@
 namespace game {
 
 class LanguageSceneButtonGlow : public platform::Component {
-public:
-    platform::Ref<platform::GUITexture> GlowButton; // the one highlight frame of the picker
+  public:
+    platform::Ref<platform::GUITexture> GlowButton;  // the one highlight frame of the picker
     int MyNumber = 1;                                // this button's language index
     platform::Ref<platform::GUIText> SelectLangText; // the picker's title
 
@@ -21,7 +21,7 @@ public:
     void onFirstFrame() override;
     void onPointerRelease() override;
 
-private:
+  private:
     // The highlight takes this button's x and y and keeps its own size.
     void moveHighlightHere();
 };

@@ -9,7 +9,7 @@
 namespace game {
 
 class MissionStringSelection : public platform::Component {
-public:
+  public:
     static constexpr int kMissionCount = 25;
     // The current mission number.
     static inline int LevelSelection = 1;

@@ -7,7 +7,7 @@
 namespace game {
 
 class Start_Mission : public GlowButton {
-public:
+  public:
     platform::Ref<platform::GUITexture> LoadingScreen;
     platform::Ref<platform::Entity> loadingCanvas;
 
@@ -15,7 +15,7 @@ public:
     void onPointerPress() override;
     void onPointerRelease() override { startSequence(launch()); }
 
-private:
+  private:
     platform::Task launch();
 };
 

@@ -9,7 +9,7 @@
 namespace game {
 
 class Target_Texture_Setting : public platform::Component {
-public:
+  public:
     // Element 0 is mission 1's target, element 24 mission 25's.
     std::vector<platform::Picture> Target_Texture_Array;
     platform::Ref<platform::GUITexture> Target_GUITexture;

@@ -9,7 +9,7 @@
 namespace platform {
 
 class AudioDevice {
-public:
+  public:
     virtual ~AudioDevice() = default;
     virtual void playOneShot(const SoundClip& clip, float volume, float pitch) = 0;
     virtual bool silent() const = 0;
@@ -17,17 +17,17 @@ public:
 
 // Plays nothing; counts what it was asked to play.
 class SilentAudio final : public AudioDevice {
-public:
+  public:
     void playOneShot(const SoundClip&, float, float) override { ++played_; }
     bool silent() const override { return true; }
     int played() const { return played_; }
 
-private:
+  private:
     int played_ = 0;
 };
 
 class AudioSource : public Component {
-public:
+  public:
     SoundClip clip;
     float volume = 1.0f;
     float pitch = 1.0f;

@@ -7,7 +7,7 @@
 namespace platform {
 
 class ContentError : public std::runtime_error {
-public:
+  public:
     // `line` counts from 1; 0 when the fault has no line (a missing file, say).
     // `field` names what was wrong ("Target/GUIText.font_size"), empty when nothing narrower
     // than the file applies.
@@ -19,7 +19,7 @@ public:
     int line() const { return line_; }
     const std::string& field() const { return field_; }
 
-private:
+  private:
     static std::string compose(const std::string& file, int line, const std::string& field,
                                const std::string& message) {
         std::string text = file;

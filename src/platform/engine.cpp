@@ -66,7 +66,9 @@ void Engine::loadFonts() {
     }
 }
 
-void Engine::setAudio(AudioDevice* device) { audio::install(device ? device : &silence_); }
+void Engine::setAudio(AudioDevice* device) {
+    audio::install(device ? device : &silence_);
+}
 
 // The frame order. Many behaviours of the game rest on it; tests/frame_order_test.cpp pins it.
 void Engine::runFrame(double realSeconds) {
@@ -102,7 +104,8 @@ void Engine::runFrame(double realSeconds) {
     const Vec2 pressAt = input_.pointerPressPosition();
     const Vec2 at = input_.pointerPosition();
     const float h = static_cast<float>(screen::height());
-    gui_.setPointerClick(input_.pointerReleasedThisFrame(), {pressAt.x, h - pressAt.y}, {at.x, h - at.y});
+    gui_.setPointerClick(input_.pointerReleasedThisFrame(), {pressAt.x, h - pressAt.y},
+                         {at.x, h - at.y});
     gui_.beginImmediatePass();
     world_->dispatch([](Component& c) { c.onGui(); }, "GUI pass");
     gui_.buildFrame(*world_);

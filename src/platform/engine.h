@@ -27,7 +27,7 @@ struct EngineOptions {
 };
 
 class Engine {
-public:
+  public:
     // Registers the platform's components, then the game's through `registerGame`, and reads
     // the content catalogues. Throws ContentError for bad content. Only one engine runs at a
     // time: it installs itself behind the scripts' free functions (time::, scenes::, ...).
@@ -51,7 +51,7 @@ public:
     // Sound goes to `device` from now on (not owned); nullptr: silence.
     void setAudio(AudioDevice* device);
 
-private:
+  private:
     void loadFonts();
 
     ComponentRegistry registry_;

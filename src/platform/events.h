@@ -8,11 +8,13 @@
 namespace platform {
 
 template <class... Args> class StaticEvent {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
     using Token = int;
 
-    StaticEvent() { handlers_.push_back({0, [](Args...) {}}); }
+    StaticEvent() {
+        handlers_.push_back({0, [](Args...) {}});
+    }
 
     Token subscribe(Handler handler) {
         handlers_.push_back({++lastToken_, std::move(handler)});
@@ -29,7 +31,7 @@ public:
     }
     std::size_t handlerCount() const { return handlers_.size(); }
 
-private:
+  private:
     struct Entry {
         Token token;
         Handler handler;

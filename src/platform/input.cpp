@@ -18,7 +18,9 @@ void Input::sample(int screenHeight) {
         t.deltaPosition = Vec2(0);
     }
     std::set<int> changed; // touches that began or ended this frame
-    const auto flip = [screenHeight](Vec2 p) { return Vec2(p.x, static_cast<float>(screenHeight) - p.y); };
+    const auto flip = [screenHeight](Vec2 p) {
+        return Vec2(p.x, static_cast<float>(screenHeight) - p.y);
+    };
 
     while (!queue_.empty()) {
         const InputEvent& e = queue_.front();
@@ -76,7 +78,9 @@ namespace input {
 namespace {
 Input* installed = nullptr;
 }
-void install(Input* i) { installed = i; }
+void install(Input* i) {
+    installed = i;
+}
 Input& state() {
     if (!installed)
         throw std::logic_error("no input installed");

@@ -34,7 +34,7 @@ struct InputEvent {
 };
 
 class Input {
-public:
+  public:
     void queue(InputEvent event) { queue_.push_back(std::move(event)); }
     // Applies the queued events for this frame. A touch changes phase at most once a frame;
     // what would change it again waits for the next frame (a press and release that came
@@ -54,7 +54,7 @@ public:
     bool keyDown(std::string_view name) const { return keysDown_.count(std::string(name)) > 0; }
     bool keyUp(std::string_view name) const { return keysUp_.count(std::string(name)) > 0; }
 
-private:
+  private:
     std::deque<InputEvent> queue_;
     std::vector<Touch> touches_;
     std::map<int, Vec2> lastPosition_;
@@ -69,15 +69,33 @@ private:
 namespace input {
 void install(Input* input); // not owned
 Input& state();
-inline int touchCount() { return static_cast<int>(state().touches().size()); }
-inline const Touch& touch(int i) { return state().touches().at(static_cast<std::size_t>(i)); }
-inline Vec2 mousePosition() { return state().pointerPosition(); }
-inline bool mouseButton() { return state().pointerHeld(); }
-inline bool mouseButtonDown() { return state().pointerPressedThisFrame(); }
-inline bool mouseButtonUp() { return state().pointerReleasedThisFrame(); }
-inline bool key(std::string_view name) { return state().key(name); }
-inline bool keyDown(std::string_view name) { return state().keyDown(name); }
-inline bool keyUp(std::string_view name) { return state().keyUp(name); }
+inline int touchCount() {
+    return static_cast<int>(state().touches().size());
+}
+inline const Touch& touch(int i) {
+    return state().touches().at(static_cast<std::size_t>(i));
+}
+inline Vec2 mousePosition() {
+    return state().pointerPosition();
+}
+inline bool mouseButton() {
+    return state().pointerHeld();
+}
+inline bool mouseButtonDown() {
+    return state().pointerPressedThisFrame();
+}
+inline bool mouseButtonUp() {
+    return state().pointerReleasedThisFrame();
+}
+inline bool key(std::string_view name) {
+    return state().key(name);
+}
+inline bool keyDown(std::string_view name) {
+    return state().keyDown(name);
+}
+inline bool keyUp(std::string_view name) {
+    return state().keyUp(name);
+}
 } // namespace input
 
 } // namespace platform

@@ -12,21 +12,29 @@ void appendJsonString(std::string& out, std::string_view text);
 
 // Builds one JSON object field by field, in insertion order.
 class JsonObject {
-public:
+  public:
     JsonObject& add(std::string_view key, std::string_view value);
-    JsonObject& add(std::string_view key, const char* value) { return add(key, std::string_view(value)); }
-    JsonObject& add(std::string_view key, const std::string& value) { return add(key, std::string_view(value)); }
+    JsonObject& add(std::string_view key, const char* value) {
+        return add(key, std::string_view(value));
+    }
+    JsonObject& add(std::string_view key, const std::string& value) {
+        return add(key, std::string_view(value));
+    }
     JsonObject& add(std::string_view key, long long value);
-    JsonObject& add(std::string_view key, int value) { return add(key, static_cast<long long>(value)); }
+    JsonObject& add(std::string_view key, int value) {
+        return add(key, static_cast<long long>(value));
+    }
     JsonObject& add(std::string_view key, double value);
-    JsonObject& add(std::string_view key, float value) { return add(key, static_cast<double>(value)); }
+    JsonObject& add(std::string_view key, float value) {
+        return add(key, static_cast<double>(value));
+    }
     JsonObject& add(std::string_view key, bool value);
     // `json` must already be valid JSON (an array or object built elsewhere).
     JsonObject& addRaw(std::string_view key, std::string_view json);
 
     std::string str() const { return body_ + "}"; }
 
-private:
+  private:
     void key(std::string_view k);
     std::string body_ = "{";
 };

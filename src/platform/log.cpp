@@ -19,8 +19,14 @@ void write(std::string_view text, bool isError) {
 }
 } // namespace
 
-void dev(std::string_view text) { write(text, false); }
-void error(std::string_view text) { write(text, true); }
-void setQuiet(bool q) { quiet = q; }
+void dev(std::string_view text) {
+    write(text, false);
+}
+void error(std::string_view text) {
+    write(text, true);
+}
+void setQuiet(bool q) {
+    quiet = q;
+}
 
 } // namespace platform::log

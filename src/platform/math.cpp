@@ -38,7 +38,8 @@ Vec3 toEuler(Quat q) {
         y = std::atan2(-m[0][2], m[0][0]);
         z = 0;
     }
-    return {wrapDegrees(glm::degrees(x)), wrapDegrees(glm::degrees(y)), wrapDegrees(glm::degrees(z))};
+    return {wrapDegrees(glm::degrees(x)), wrapDegrees(glm::degrees(y)),
+            wrapDegrees(glm::degrees(z))};
 }
 
 } // namespace platform

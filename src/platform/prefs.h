@@ -13,7 +13,7 @@
 namespace platform {
 
 class PrefsStore {
-public:
+  public:
     // Opens (or creates) `folder`/prefs.sqlite. Never throws: a store that cannot be opened
     // is moved aside, and if even a fresh file cannot be made the store lives in memory only,
     // with a logged explanation.

@@ -10,7 +10,9 @@ std::mt19937& generator() {
 }
 } // namespace
 
-void seed(std::uint32_t s) { generator().seed(s); }
+void seed(std::uint32_t s) {
+    generator().seed(s);
+}
 
 int range(int min, int max) {
     if (max <= min)
@@ -27,6 +29,8 @@ float range(float min, float max) {
     return min + (max - min) * static_cast<float>(k) / static_cast<float>(kSteps);
 }
 
-float value() { return range(0.0f, 1.0f); }
+float value() {
+    return range(0.0f, 1.0f);
+}
 
 } // namespace platform::random

@@ -22,7 +22,7 @@
 namespace platform {
 
 class Task {
-public:
+  public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -56,7 +56,7 @@ public:
     bool await_suspend(std::coroutine_handle<> parent);
     void await_resume() const;
 
-private:
+  private:
     friend class Sequences;
     explicit Task(Handle h) : handle_(h) {}
     Handle handle_;
@@ -75,13 +75,17 @@ struct WaitFrame {
 };
 
 // Waits `seconds` of game time; a wait never ends in the frame it began.
-inline WaitSeconds wait(double seconds) { return {seconds}; }
+inline WaitSeconds wait(double seconds) {
+    return {seconds};
+}
 // Waits until the next frame's sequence pass.
-inline WaitFrame nextFrame() { return {}; }
+inline WaitFrame nextFrame() {
+    return {};
+}
 
 // The running sequences of a world, in start order.
 class Sequences {
-public:
+  public:
     Sequences();
     ~Sequences();
     Sequences(const Sequences&) = delete;
@@ -98,7 +102,7 @@ public:
     void endOwnedBy(const void* owner);
     std::size_t running() const;
 
-private:
+  private:
     struct Record;
     friend struct WaitSeconds;
     friend struct WaitFrame;

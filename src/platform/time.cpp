@@ -35,7 +35,9 @@ namespace time {
 namespace {
 Clock* installed = nullptr;
 }
-void install(Clock* c) { installed = c; }
+void install(Clock* c) {
+    installed = c;
+}
 Clock& clock() {
     if (!installed)
         throw std::logic_error("no clock installed");

@@ -8,7 +8,7 @@
 namespace platform {
 
 class Clock {
-public:
+  public:
     static constexpr double kMaxFrameTime = 1.0 / 3.0;
 
     // Advances to the next frame that took `realSeconds`.
@@ -29,7 +29,7 @@ public:
     double timeSinceLevelLoad() const { return gameTime_ - levelLoadTime_; }
     long long frameCount() const { return frame_; }
 
-private:
+  private:
     double deltaTime_ = 0;
     double unscaledDelta_ = 0;
     double gameTime_ = 0;
@@ -45,14 +45,30 @@ private:
 namespace time {
 void install(Clock* clock); // not owned
 Clock& clock();
-inline float deltaTime() { return clock().deltaTime(); }
-inline double gameTime() { return clock().gameTime(); }
-inline double realTime() { return clock().realTime(); }
-inline float timeScale() { return clock().timeScale(); }
-inline void setTimeScale(float scale) { clock().setTimeScale(scale); }
-inline float fixedDeltaTime() { return clock().fixedDeltaTime(); }
-inline double timeSinceLevelLoad() { return clock().timeSinceLevelLoad(); }
-inline long long frameCount() { return clock().frameCount(); }
+inline float deltaTime() {
+    return clock().deltaTime();
+}
+inline double gameTime() {
+    return clock().gameTime();
+}
+inline double realTime() {
+    return clock().realTime();
+}
+inline float timeScale() {
+    return clock().timeScale();
+}
+inline void setTimeScale(float scale) {
+    clock().setTimeScale(scale);
+}
+inline float fixedDeltaTime() {
+    return clock().fixedDeltaTime();
+}
+inline double timeSinceLevelLoad() {
+    return clock().timeSinceLevelLoad();
+}
+inline long long frameCount() {
+    return clock().frameCount();
+}
 } // namespace time
 
 } // namespace platform

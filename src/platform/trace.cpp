@@ -6,9 +6,15 @@ std::ostream* sink = nullptr;
 std::function<std::pair<double, long long>()> stamp;
 } // namespace
 
-void setSink(std::ostream* s) { sink = s; }
-bool enabled() { return sink != nullptr; }
-void setStamp(std::function<std::pair<double, long long>()> s) { stamp = std::move(s); }
+void setSink(std::ostream* s) {
+    sink = s;
+}
+bool enabled() {
+    return sink != nullptr;
+}
+void setStamp(std::function<std::pair<double, long long>()> s) {
+    stamp = std::move(s);
+}
 
 Event::Event(std::string_view ev) {
     const auto [t, frame] = stamp ? stamp() : std::pair<double, long long>{0.0, 0};

@@ -19,7 +19,7 @@ void setStamp(std::function<std::pair<double, long long>()> stamp);
 
 // Starts an event of kind `ev`; add fields, then emit().
 class Event {
-public:
+  public:
     explicit Event(std::string_view ev);
     template <class V> Event& add(std::string_view key, V&& value) {
         object_.add(key, std::forward<V>(value));
@@ -31,7 +31,7 @@ public:
     }
     void emit();
 
-private:
+  private:
     JsonObject object_;
 };
 

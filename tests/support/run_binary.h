@@ -55,7 +55,7 @@ inline std::filesystem::path freshFolder(const std::string& prefix) {
 // Runs build/sniper --headless with `args`; the trace goes to a file that is read back.
 // `contentDir`, when given, replaces the game's content folder.
 inline GameRun runGame(const std::vector<std::string>& args, const std::filesystem::path& work,
-                   const std::filesystem::path& contentDir = {}) {
+                       const std::filesystem::path& contentDir = {}) {
     const auto trace = work / "trace.jsonl";
     const auto errors = work / "stderr.txt";
     std::string cmd = contentDir.empty() ? "" : "SNIPER_CONTENT='" + contentDir.string() + "' ";

@@ -40,7 +40,7 @@ struct TestEngine {
 
     platform::Engine engine;
 
-private:
+  private:
     static platform::EngineOptions options(int w, int h, const std::filesystem::path& content) {
         platform::EngineOptions o;
         o.contentDir = content;

@@ -9,7 +9,9 @@
 
 namespace platform {
 
-void Canvas::describe(Fields<Canvas>& f) { f.field("sort_order", &Canvas::sortOrder); }
+void Canvas::describe(Fields<Canvas>& f) {
+    f.field("sort_order", &Canvas::sortOrder);
+}
 
 void CanvasRect::describe(Fields<CanvasRect>& f) {
     f.field("anchor_min", &CanvasRect::anchorMin)
@@ -44,7 +46,8 @@ struct Frame2 {
     Vec2 apply(Vec2 p) const {
         const float r = glm::radians(degrees);
         const Vec2 s = p * scale;
-        return origin + Vec2(s.x * std::cos(r) - s.y * std::sin(r), s.x * std::sin(r) + s.y * std::cos(r));
+        return origin +
+               Vec2(s.x * std::cos(r) - s.y * std::sin(r), s.x * std::sin(r) + s.y * std::cos(r));
     }
 };
 
@@ -59,7 +62,8 @@ Layout layoutOf(const Entity& e) {
     if (!rect || !e.parent() || e.getComponent<Canvas>()) {
         // The canvas itself (or anything above it): the screen, origin bottom left.
         Layout screenLayout;
-        screenLayout.size = {static_cast<float>(screen::width()), static_cast<float>(screen::height())};
+        screenLayout.size = {static_cast<float>(screen::width()),
+                             static_cast<float>(screen::height())};
         return screenLayout;
     }
     const Layout parent = layoutOf(*e.parent());
@@ -69,7 +73,8 @@ Layout layoutOf(const Entity& e) {
     Layout out;
     out.size = rect->size + (anchorMaxPt - anchorMinPt);
     out.pivot = rect->pivot;
-    const Vec2 pivotInParent = glm::mix(anchorMinPt, anchorMaxPt, rect->pivot) + rect->anchoredPosition;
+    const Vec2 pivotInParent =
+        glm::mix(anchorMinPt, anchorMaxPt, rect->pivot) + rect->anchoredPosition;
     out.frame.origin = parent.frame.apply(pivotInParent);
     const Vec3 s = e.localScale();
     out.frame.scale = parent.frame.scale * Vec2(s.x, s.y);
@@ -99,11 +104,14 @@ float CanvasRect::screenRotation() const {
     return deg < 0 ? deg + 360.0f : deg;
 }
 
-Canvas* CanvasRect::canvas() const { return entity().getComponentInParent<Canvas>(); }
+Canvas* CanvasRect::canvas() const {
+    return entity().getComponentInParent<Canvas>();
+}
 
 void decode(const Value& v, ClickBinding& out, FieldContext& ctx) {
     if (v.kind != Value::Kind::Map)
-        throw FieldError("a click binding is written {target: /Path, call: Script.Operation}", v.line);
+        throw FieldError("a click binding is written {target: /Path, call: Script.Operation}",
+                         v.line);
     const Value* target = v.find("target");
     const Value* call = v.find("call");
     if (!target || !call || call->kind != Value::Kind::Scalar)

@@ -11,13 +11,13 @@ namespace platform {
 
 // The top of a canvas: its rectangle is the whole screen.
 class Canvas : public Component {
-public:
+  public:
     int sortOrder = 0;
     static void describe(Fields<Canvas>& f);
 };
 
 class CanvasRect : public Component {
-public:
+  public:
     Vec2 anchorMin{0.5f};
     Vec2 anchorMax{0.5f};
     Vec2 pivot{0.5f};
@@ -35,14 +35,14 @@ public:
 };
 
 class CanvasImage : public Component {
-public:
+  public:
     Picture picture;
     Color color;
     static void describe(Fields<CanvasImage>& f);
 };
 
 class CanvasText : public Component {
-public:
+  public:
     std::string text;
     Font font{"DejaVuSans"};
     int fontSize = 14;
@@ -59,7 +59,7 @@ struct ClickBinding {
 void decode(const Value& v, ClickBinding& out, FieldContext& ctx);
 
 class CanvasButton : public Component {
-public:
+  public:
     bool interactable = true;
     std::vector<ClickBinding> onClick;
 

@@ -17,7 +17,9 @@ Color tint;
 } // namespace
 
 namespace gui {
-void install(GuiSystem* s) { installed = s; }
+void install(GuiSystem* s) {
+    installed = s;
+}
 GuiSystem& system() {
     if (!installed)
         throw std::logic_error("no GUI system installed");
@@ -78,7 +80,8 @@ void gatherCanvas(const Entity& e, std::vector<GuiElement>& out) {
         const Rect r = rect->screenRect();
         const float turn = rect->screenRotation();
         const auto* button = e.getComponent<CanvasButton>();
-        if (const auto* image = e.getComponent<CanvasImage>(); image && image->isActiveAndEnabled()) {
+        if (const auto* image = e.getComponent<CanvasImage>();
+            image && image->isActiveAndEnabled()) {
             GuiElement g;
             g.kind = button && button->isActiveAndEnabled() ? "button" : "image";
             g.name = e.name();
@@ -159,9 +162,9 @@ std::string GuiSystem::dumpJson() const {
             o.add("text", g.text);
         if (!g.picture.empty())
             o.add("picture", g.picture);
-        const std::string rect = "[" + formatJsonNumber(g.rect.x) + "," + formatJsonNumber(g.rect.y) +
-                                 "," + formatJsonNumber(g.rect.width) + "," +
-                                 formatJsonNumber(g.rect.height) + "]";
+        const std::string rect = "[" + formatJsonNumber(g.rect.x) + "," +
+                                 formatJsonNumber(g.rect.y) + "," + formatJsonNumber(g.rect.width) +
+                                 "," + formatJsonNumber(g.rect.height) + "]";
         o.addRaw("rect", rect);
         if (g.kind == "button" || g.kind == "imgui.button")
             o.add("interactive", g.interactive);
@@ -210,8 +213,12 @@ bool button(const Rect& rect, const Picture& picture, std::string_view name) {
     return gui::system().clickedInRect(rect);
 }
 
-void setColor(Color c) { tint = c; }
-Color color() { return tint; }
+void setColor(Color c) {
+    tint = c;
+}
+Color color() {
+    return tint;
+}
 } // namespace imgui
 
 } // namespace platform

@@ -30,7 +30,7 @@ struct GuiElement {
 };
 
 class GuiSystem {
-public:
+  public:
     GuiSystem();
     FontLibrary& fonts() { return fonts_; }
 
@@ -51,7 +51,7 @@ public:
     // The "ui" dump: a JSON array of every visible element.
     std::string dumpJson() const;
 
-private:
+  private:
     FontLibrary fonts_;
     std::vector<GuiElement> immediate_;
     std::vector<GuiElement> frame_;
@@ -62,7 +62,9 @@ private:
 namespace gui {
 void install(GuiSystem* system); // not owned
 GuiSystem& system();
-inline FontLibrary& fonts() { return system().fonts(); }
+inline FontLibrary& fonts() {
+    return system().fonts();
+}
 } // namespace gui
 
 } // namespace platform

@@ -8,7 +8,7 @@
 namespace platform {
 
 class GUITexture : public Component {
-public:
+  public:
     Picture picture;
     Rect pixelInset; // x, y from the viewport point, y up
     Color color;
@@ -23,12 +23,21 @@ public:
     static void describe(Fields<GUITexture>& f);
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
-                        LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 template <> struct EnumNames<TextAnchor> {
     static constexpr std::array<const char*, 9> names{
-        "upper_left", "upper_center", "upper_right", "middle_left", "middle_center",
-        "middle_right", "lower_left", "lower_center", "lower_right"};
+        "upper_left",   "upper_center", "upper_right",  "middle_left", "middle_center",
+        "middle_right", "lower_left",   "lower_center", "lower_right"};
 };
 enum class TextAlignment { Left, Center, Right };
 template <> struct EnumNames<TextAlignment> {
@@ -36,7 +45,7 @@ template <> struct EnumNames<TextAlignment> {
 };
 
 class GUIText : public Component {
-public:
+  public:
     std::string text;
     Vec2 pixelOffset{0};
     Font font{"DejaVuSans"};

@@ -24,7 +24,8 @@ Entity* PointerRouter::guiTextureAt(const World& world, Vec2 p) {
     std::function<void(Entity&)> visit = [&](Entity& e) {
         if (!e.activeSelf())
             return;
-        if (const auto* t = e.getComponent<GUITexture>(); t && t->visible() && t->screenRect().contains(p)) {
+        if (const auto* t = e.getComponent<GUITexture>();
+            t && t->visible() && t->screenRect().contains(p)) {
             const float z = e.position().z;
             if (!best || z >= bestZ) { // later in drawing order wins ties, as it draws on top
                 best = &e;
@@ -50,8 +51,8 @@ CanvasButton* PointerRouter::canvasButtonAt(const World& world, Vec2 p) {
         auto* button = e.getComponent<CanvasButton>();
         const auto* rect = e.getComponent<CanvasRect>();
         if (button && rect && button->isActiveAndEnabled() && rect->canvas() &&
-            rect->canvas()->isActiveAndEnabled() &&
-            rect->screenRect().contains(p) && (!best || order >= bestOrder)) {
+            rect->canvas()->isActiveAndEnabled() && rect->screenRect().contains(p) &&
+            (!best || order >= bestOrder)) {
             best = button;
             bestOrder = order;
         }

@@ -12,7 +12,7 @@ class Entity;
 class CanvasButton;
 
 class PointerRouter {
-public:
+  public:
     // Sends this frame's reports for the primary pointer. Enter comes before press, release
     // before release-over, and leave after both.
     void dispatch(World& world, const Input& input, int screenHeight);
@@ -20,7 +20,7 @@ public:
     static Entity* guiTextureAt(const World& world, Vec2 pointYDown);
     static CanvasButton* canvasButtonAt(const World& world, Vec2 pointYDown);
 
-private:
+  private:
     Ref<Entity> hovered_;
     Ref<Entity> pressed_;
     Ref<CanvasButton> pressedButton_;

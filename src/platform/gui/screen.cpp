@@ -10,7 +10,11 @@ void setSize(int width, int height) {
     w = width;
     h = height;
 }
-int width() { return w; }
-int height() { return h; }
+int width() {
+    return w;
+}
+int height() {
+    return h;
+}
 
 } // namespace platform::screen

@@ -54,7 +54,9 @@ void FontLibrary::add(const std::string& id, const std::filesystem::path& path) 
         impl_->firstId = id;
 }
 
-bool FontLibrary::has(std::string_view id) const { return impl_->faces.count(id) > 0; }
+bool FontLibrary::has(std::string_view id) const {
+    return impl_->faces.count(id) > 0;
+}
 
 std::u32string FontLibrary::decodeUtf8(std::string_view s) {
     std::u32string out;
@@ -95,7 +97,8 @@ Vec2 FontLibrary::measure(std::string_view text, std::string_view id, int pixelS
             current = 0;
             continue;
         }
-        current += it == impl_->faces.end() ? pixelSize * 38 : impl_->advance(it->second, pixelSize, cp);
+        current +=
+            it == impl_->faces.end() ? pixelSize * 38 : impl_->advance(it->second, pixelSize, cp);
     }
     widest = std::max(widest, current);
     return {static_cast<float>(widest) / 64.0f, lineHeight(pixelSize) * static_cast<float>(lines)};

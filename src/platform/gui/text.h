@@ -12,7 +12,7 @@
 namespace platform {
 
 class FontLibrary {
-public:
+  public:
     FontLibrary();
     ~FontLibrary();
     FontLibrary(const FontLibrary&) = delete;
@@ -31,7 +31,7 @@ public:
     // The decoded code points of UTF-8 text; invalid bytes become U+FFFD.
     static std::u32string decodeUtf8(std::string_view text);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

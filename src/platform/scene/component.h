@@ -15,7 +15,7 @@ class Collider;
 struct ComponentType;
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     ~Component() override = default;
 
@@ -60,7 +60,7 @@ public:
     virtual void onInvisible() {}
     virtual void onDestroyed() {}
 
-private:
+  private:
     friend class Entity;
     friend class World;
     friend class ComponentRegistry;

@@ -15,20 +15,25 @@ constexpr int kMaxPrefabNesting = 16;
 // Aliases copy what they name; a few nested ones would otherwise fill the memory.
 constexpr std::size_t kMaxValues = 100000;
 
-int lineOf(const YAML::Node& node) { return node.Mark().line >= 0 ? node.Mark().line + 1 : 0; }
+int lineOf(const YAML::Node& node) {
+    return node.Mark().line >= 0 ? node.Mark().line + 1 : 0;
+}
 
 Value convert(const YAML::Node& node, const std::string& file, int depth, std::size_t& values) {
     if (++values > kMaxValues)
-        throw ContentError(file, lineOf(node), "", "more than " + std::to_string(kMaxValues) +
-                                                       " values (do aliases repeat each other?)");
+        throw ContentError(file, lineOf(node), "",
+                           "more than " + std::to_string(kMaxValues) +
+                               " values (do aliases repeat each other?)");
     if (depth > kMaxDepth)
-        throw ContentError(file, lineOf(node), "", "nesting deeper than " +
-                                                       std::to_string(kMaxDepth) + " levels");
+        throw ContentError(file, lineOf(node), "",
+                           "nesting deeper than " + std::to_string(kMaxDepth) + " levels");
     Value v;
     v.line = lineOf(node);
     switch (node.Type()) {
     case YAML::NodeType::Null:
-    case YAML::NodeType::Undefined: v.kind = Value::Kind::Null; break;
+    case YAML::NodeType::Undefined:
+        v.kind = Value::Kind::Null;
+        break;
     case YAML::NodeType::Scalar:
         v.kind = Value::Kind::Scalar;
         v.scalar = node.Scalar();
@@ -112,14 +117,15 @@ ContentLibrary::ContentLibrary(fs::path root) : root_(std::move(root)) {
     loadCatalogue("font", "fonts.yaml");
 }
 
-fs::path ContentLibrary::resolve(const std::string& relative, const std::string& from,
-                                 int line, const std::string& field) const {
+fs::path ContentLibrary::resolve(const std::string& relative, const std::string& from, int line,
+                                 const std::string& field) const {
     const fs::path rel(relative);
     if (relative.empty() || rel.is_absolute())
-        throw ContentError(from, line, field, "\"" + relative +
-                                               "\" must be a path inside the content folder");
+        throw ContentError(from, line, field,
+                           "\"" + relative + "\" must be a path inside the content folder");
     const fs::path joined = (root_ / rel).lexically_normal();
-    const auto [rootEnd, _] = std::mismatch(root_.begin(), root_.end(), joined.begin(), joined.end());
+    const auto [rootEnd, _] =
+        std::mismatch(root_.begin(), root_.end(), joined.begin(), joined.end());
     if (rootEnd != root_.end())
         throw ContentError(from, line, field, "\"" + relative + "\" leaves the content folder");
     std::error_code ec;
@@ -181,8 +187,8 @@ void ContentLibrary::loadBuildList() {
             throw ContentError(file, index->line, "scenes.index",
                                "build index " + std::to_string(b.index) + " given twice");
         if (!names.insert(b.name).second)
-            throw ContentError(file, name->line, "scenes.name", "scene \"" + b.name +
-                                                                    "\" given twice");
+            throw ContentError(file, name->line, "scenes.name",
+                               "scene \"" + b.name + "\" given twice");
         resolve(b.file, file, path->line);
         build_.push_back(std::move(b));
     }
@@ -254,7 +260,7 @@ SceneBuilder::~SceneBuilder() = default;
 
 namespace {
 class LoadContext final : public FieldContext {
-public:
+  public:
     LoadContext(ContentLibrary& library, const std::vector<Entity*>& tops,
                 const std::vector<std::string>& names, Entity& holder, const std::string& file)
         : library_(library), tops_(tops), names_(names), holder_(holder), file_(file) {}
@@ -309,7 +315,7 @@ public:
         }
     }
 
-private:
+  private:
     ContentLibrary& library_;
     const std::vector<Entity*>& tops_;
     const std::vector<std::string>& names_;
@@ -320,7 +326,9 @@ private:
 void readTransform(Entity& e, const Value& entry, const std::string& file,
                    const std::string& where) {
     struct NoRefs : FieldContext {
-        Entity& resolveEntity(const Value& v) override { throw FieldError("no references", v.line); }
+        Entity& resolveEntity(const Value& v) override {
+            throw FieldError("no references", v.line);
+        }
         void checkAsset(std::string_view, const Value&) override {}
         void checkTemplate(const Value&) override {}
     } none;
@@ -554,8 +562,7 @@ void SceneBuilder::applyFields(const std::vector<Pending>& pending) {
             try {
                 field->assign(*p.component, value, ctx);
             } catch (const FieldError& err) {
-                throw ContentError(p.file, err.line() ? err.line() : value.line, where,
-                                   err.what());
+                throw ContentError(p.file, err.line() ? err.line() : value.line, where, err.what());
             }
         }
     }

@@ -38,7 +38,7 @@ struct BuildEntry {
 };
 
 class ContentLibrary {
-public:
+  public:
     // Reads build.yaml and the catalogues of pictures, sounds and fonts.
     explicit ContentLibrary(std::filesystem::path root);
 
@@ -54,13 +54,13 @@ public:
 
     // The parsed file at `relative` inside the content folder, read once and kept.
     // `from` and `line` name who asked, for the message when it fails.
-    const Value& document(const std::string& relative, const std::string& from = {},
-                          int line = 0, const std::string& field = {});
+    const Value& document(const std::string& relative, const std::string& from = {}, int line = 0,
+                          const std::string& field = {});
     // Checks that `relative` stays inside the content folder and names a file there.
-    std::filesystem::path resolve(const std::string& relative, const std::string& from,
-                                  int line, const std::string& field = {}) const;
+    std::filesystem::path resolve(const std::string& relative, const std::string& from, int line,
+                                  const std::string& field = {}) const;
 
-private:
+  private:
     void loadBuildList();
     void loadCatalogue(const std::string& kind, const std::string& file);
 
@@ -74,7 +74,7 @@ private:
 Value parseYaml(const std::string& text, const std::string& file);
 
 class SceneBuilder {
-public:
+  public:
     SceneBuilder(World& world, ContentLibrary& library);
     ~SceneBuilder();
 
@@ -84,7 +84,7 @@ public:
     // Builds a copy of a prefab's top entity under `parent` (or at the top of `sceneHandle`).
     Entity& buildPrefab(const std::string& file, int sceneHandle, Entity* parent = nullptr);
 
-private:
+  private:
     struct Scope;
     struct Pending;
     Entity& buildEntry(const Value& entry, Scope& scope, Entity* parent, int sceneHandle,

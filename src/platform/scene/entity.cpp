@@ -141,8 +141,8 @@ void Entity::setParent(Entity* newParent, bool keepWorld) {
 // --- Transform ---------------------------------------------------------------------------
 
 glm::mat4 Entity::localToWorld() const {
-    glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(glm::mat4(1), localScale_);
+    glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) *
+                      glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1), localScale_);
     return parent_ ? parent_->localToWorld() * local : local;
 }
 
@@ -187,7 +187,9 @@ void Entity::lookAt(Vec3 target, Vec3 upHint) {
     setRotation(glm::quat_cast(glm::mat3(r, u, f)));
 }
 
-Vec3 Entity::transformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1)); }
+Vec3 Entity::transformPoint(Vec3 local) const {
+    return Vec3(localToWorld() * Vec4(local, 1));
+}
 
 Vec3 Entity::inverseTransformPoint(Vec3 world) const {
     return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1));

@@ -16,7 +16,7 @@ class Component;
 class World;
 
 class Entity : public Object {
-public:
+  public:
     Entity(World& world, std::string name);
     ~Entity() override;
 
@@ -103,7 +103,7 @@ public:
     int sceneHandle() const { return sceneHandle_; }
     void setSceneHandle(int handle);
 
-private:
+  private:
     friend class World;
     template <class T> static bool live(const Component* c);
     void collectLive(std::vector<Component*>& out, bool includeInactive) const;

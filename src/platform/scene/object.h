@@ -9,7 +9,7 @@
 namespace platform {
 
 class Object {
-public:
+  public:
     Object() = default;
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -17,20 +17,20 @@ public:
 
     std::weak_ptr<const void> lifeToken() const { return alive_; }
 
-private:
+  private:
     std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
 };
 
 // Raised when a script uses a reference whose object is gone or was never set; the engine
 // logs it against the script and goes on with the next one.
 class MissingReference : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // A non-owning reference that knows when its object has been destroyed.
 template <class T> class Ref {
-public:
+  public:
     Ref() = default;
     Ref(T* object) : object_(object) { // NOLINT: references are set from plain pointers
         if (object)
@@ -47,11 +47,12 @@ public:
     // True when the reference was set at some time, even if its object is gone.
     bool wasSet() const { return object_ != nullptr; }
 
-private:
+  private:
     T& deref() const {
         T* p = get();
         if (!p)
-            throw MissingReference(object_ ? "reference to a destroyed object" : "reference not set");
+            throw MissingReference(object_ ? "reference to a destroyed object"
+                                           : "reference not set");
         return *p;
     }
     T* object_ = nullptr;

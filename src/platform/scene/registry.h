@@ -45,17 +45,16 @@ struct ComponentType {
 };
 
 template <class T> class Fields {
-public:
+  public:
     explicit Fields(ComponentType& type) : type_(type) {}
 
     // `member` may belong to a base class of T.
     template <class M, class C>
-        requires std::is_base_of_v<C, T>
-    Fields& field(std::string name, M C::*member) {
-        type_.fields.push_back({std::move(name), [member](Component& c, const Value& v,
-                                                          FieldContext& ctx) {
-                                    decode(v, static_cast<T&>(c).*member, ctx);
-                                }});
+    requires std::is_base_of_v<C, T> Fields& field(std::string name, M C::*member) {
+        type_.fields.push_back(
+            {std::move(name), [member](Component& c, const Value& v, FieldContext& ctx) {
+                 decode(v, static_cast<T&>(c).*member, ctx);
+             }});
         return *this;
     }
     Fields& operation(std::string name, void (T::*method)()) {
@@ -64,19 +63,19 @@ public:
         return *this;
     }
 
-private:
+  private:
     ComponentType& type_;
 };
 
 class ComponentRegistry {
-public:
+  public:
     // Registers T under `name`. T may offer `static void describe(Fields<T>&)`.
     template <class T> void add(std::string name) {
         auto type = std::make_unique<ComponentType>();
         type->name = std::move(name);
         type->cppType = typeid(T);
         type->make = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
-        if constexpr (requires(Fields<T>& f) { T::describe(f); }) {
+        if constexpr (requires(Fields<T> & f) { T::describe(f); }) {
             Fields<T> fields(*type);
             T::describe(fields);
         }
@@ -89,7 +88,7 @@ public:
     std::unique_ptr<Component> make(std::string_view name) const;
     std::vector<std::string> names() const;
 
-private:
+  private:
     void insert(std::unique_ptr<ComponentType> type);
     std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName_;
     std::map<std::type_index, const ComponentType*> byCppType_;

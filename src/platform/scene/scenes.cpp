@@ -81,7 +81,9 @@ namespace scenes {
 namespace {
 SceneManager* installed = nullptr;
 }
-void install(SceneManager* m) { installed = m; }
+void install(SceneManager* m) {
+    installed = m;
+}
 SceneManager& manager() {
     if (!installed)
         throw std::logic_error("no scene manager installed");
@@ -93,8 +95,9 @@ Entity& instantiate(const Template& prefab, Vec3 position, Quat rotation) {
 void destroy(Entity& entity, double delaySeconds) {
     entity.world().destroy(entity, delaySeconds);
 }
-void dontDestroyOnLoad(Entity& entity) { entity.world().keepAcrossLoads(entity); }
+void dontDestroyOnLoad(Entity& entity) {
+    entity.world().keepAcrossLoads(entity);
+}
 } // namespace scenes
 
 } // namespace platform
-

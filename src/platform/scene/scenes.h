@@ -12,7 +12,7 @@
 namespace platform {
 
 class SceneManager {
-public:
+  public:
     SceneManager(World& world, ContentLibrary& library, Clock& clock);
 
     // Unknown scenes are refused with a logged error; the game goes on where it is.
@@ -31,7 +31,7 @@ public:
     Entity& instantiate(const Template& prefab, Vec3 position, Quat rotation,
                         Entity* parent = nullptr);
 
-private:
+  private:
     struct Request {
         const BuildEntry* entry;
         bool additive;
@@ -53,10 +53,18 @@ private:
 namespace scenes {
 void install(SceneManager* manager); // not owned
 SceneManager& manager();
-inline void load(std::string_view name) { manager().requestLoad(name, false); }
-inline void load(int buildIndex) { manager().requestLoad(buildIndex); }
-inline void add(std::string_view name) { manager().requestLoad(name, true); }
-inline int currentBuildIndex() { return manager().currentBuildIndex(); }
+inline void load(std::string_view name) {
+    manager().requestLoad(name, false);
+}
+inline void load(int buildIndex) {
+    manager().requestLoad(buildIndex);
+}
+inline void add(std::string_view name) {
+    manager().requestLoad(name, true);
+}
+inline int currentBuildIndex() {
+    return manager().currentBuildIndex();
+}
 Entity& instantiate(const Template& prefab, Vec3 position, Quat rotation = Quat(1, 0, 0, 0));
 // Destroys at the end of this frame, or `delaySeconds` of game time later.
 void destroy(Entity& entity, double delaySeconds = 0);

@@ -14,10 +14,14 @@ const Value* Value::find(std::string_view key) const {
 
 const char* describeKind(const Value& v) {
     switch (v.kind) {
-    case Value::Kind::Null: return "nothing";
-    case Value::Kind::Scalar: return v.quoted ? "a text" : "a single value";
-    case Value::Kind::List: return "a list";
-    case Value::Kind::Map: return "a map";
+    case Value::Kind::Null:
+        return "nothing";
+    case Value::Kind::Scalar:
+        return v.quoted ? "a text" : "a single value";
+    case Value::Kind::List:
+        return "a list";
+    case Value::Kind::Map:
+        return "a map";
     }
     return "?";
 }
@@ -25,7 +29,8 @@ const char* describeKind(const Value& v) {
 namespace {
 const std::string& scalarOf(const Value& v, const char* expected) {
     if (v.kind != Value::Kind::Scalar)
-        throw FieldError(std::string("expected ") + expected + ", found " + describeKind(v), v.line);
+        throw FieldError(std::string("expected ") + expected + ", found " + describeKind(v),
+                         v.line);
     return v.scalar;
 }
 
@@ -78,8 +83,12 @@ void decode(const Value& v, int& out, FieldContext&) {
     out = value;
 }
 
-void decode(const Value& v, float& out, FieldContext&) { out = static_cast<float>(number(v)); }
-void decode(const Value& v, double& out, FieldContext&) { out = number(v); }
+void decode(const Value& v, float& out, FieldContext&) {
+    out = static_cast<float>(number(v));
+}
+void decode(const Value& v, double& out, FieldContext&) {
+    out = number(v);
+}
 
 void decode(const Value& v, std::string& out, FieldContext&) {
     out = v.kind == Value::Kind::Null ? std::string() : scalarOf(v, "a text");
@@ -110,9 +119,15 @@ void decode(const Value& v, Color& out, FieldContext&) {
     out = {n[0], n[1], n[2], n.size() == 4 ? n[3] : 1.0f};
 }
 
-void decode(const Value& v, Picture& out, FieldContext& ctx) { out.id = assetId(v, "picture", ctx); }
-void decode(const Value& v, SoundClip& out, FieldContext& ctx) { out.id = assetId(v, "sound", ctx); }
-void decode(const Value& v, Font& out, FieldContext& ctx) { out.id = assetId(v, "font", ctx); }
+void decode(const Value& v, Picture& out, FieldContext& ctx) {
+    out.id = assetId(v, "picture", ctx);
+}
+void decode(const Value& v, SoundClip& out, FieldContext& ctx) {
+    out.id = assetId(v, "sound", ctx);
+}
+void decode(const Value& v, Font& out, FieldContext& ctx) {
+    out.id = assetId(v, "font", ctx);
+}
 
 void decode(const Value& v, Template& out, FieldContext& ctx) {
     if (v.kind == Value::Kind::Null) {

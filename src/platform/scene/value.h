@@ -28,17 +28,17 @@ struct Value {
 
 // A value that does not fit its field; the loader adds the file and the field's name.
 class FieldError : public std::runtime_error {
-public:
+  public:
     FieldError(const std::string& message, int line) : std::runtime_error(message), line_(line) {}
     int line() const { return line_; }
 
-private:
+  private:
     int line_;
 };
 
 // What a field conversion may need from the load: references and the asset catalogues.
 class FieldContext {
-public:
+  public:
     virtual ~FieldContext() = default;
     // The entity a path names ("/Canvas/Panel" from the file's top, "." this entity,
     // "./Child" below it); throws FieldError when there is none.
@@ -96,7 +96,7 @@ const char* describeKind(const Value& v);
 template <class T> void decode(const Value& v, Ref<T>& out, FieldContext& ctx);
 
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 void decode(const Value& v, E& out, FieldContext&) {
     const auto& names = EnumNames<E>::names;
     out = static_cast<E>(decodeEnum(v, names.data(), names.size()));

@@ -98,9 +98,8 @@ void World::destroyMarked(double gameTime) {
     for (auto& d : delayed_)
         if (!d.token.expired() && gameTime >= d.due - 1e-6)
             d.entity->destroyMarked_ = true;
-    std::erase_if(delayed_, [](const Delayed& d) {
-        return d.token.expired() || d.entity->destroyMarked_;
-    });
+    std::erase_if(delayed_,
+                  [](const Delayed& d) { return d.token.expired() || d.entity->destroyMarked_; });
 
     std::vector<Entity*> marked;
     std::function<void(Entity&)> gather = [&](Entity& e) {
@@ -225,6 +224,8 @@ std::unique_ptr<Entity> World::takeRoot(Entity& entity) {
     return owned;
 }
 
-void World::addRoot(std::unique_ptr<Entity> entity) { roots_.push_back(std::move(entity)); }
+void World::addRoot(std::unique_ptr<Entity> entity) {
+    roots_.push_back(std::move(entity));
+}
 
 } // namespace platform

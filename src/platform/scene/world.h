@@ -14,7 +14,7 @@
 namespace platform {
 
 class World {
-public:
+  public:
     // Scene handle of entities that survive scene loads.
     static constexpr int kSurvivorScene = -1;
 
@@ -70,7 +70,7 @@ public:
     std::unique_ptr<Entity> takeRoot(Entity& entity);
     void addRoot(std::unique_ptr<Entity> entity);
 
-private:
+  private:
     void destroyNow(Entity& entity);
     void collect(std::vector<Component*>& out) const;
 
