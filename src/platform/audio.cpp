@@ -1,16 +1,15 @@
 #include "platform/audio.h"
 
+#include "platform/installed.h"
+
 namespace platform {
 
 namespace audio {
-namespace {
-AudioDevice* installed = nullptr;
-}
 void install(AudioDevice* d) {
-    installed = d;
+    Installed<AudioDevice>::set(d);
 }
 AudioDevice* device() {
-    return installed;
+    return Installed<AudioDevice>::get();
 }
 } // namespace audio
 

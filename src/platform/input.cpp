@@ -1,5 +1,7 @@
 #include "platform/input.h"
 
+#include "platform/installed.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -75,16 +77,11 @@ void Input::sample(int screenHeight) {
 }
 
 namespace input {
-namespace {
-Input* installed = nullptr;
-}
 void install(Input* i) {
-    installed = i;
+    Installed<Input>::set(i);
 }
 Input& state() {
-    if (!installed)
-        throw std::logic_error("no input installed");
-    return *installed;
+    return Installed<Input>::require("input");
 }
 } // namespace input
 

@@ -1,5 +1,6 @@
 #include "platform/prefs.h"
 
+#include "platform/installed.h"
 #include "platform/log.h"
 #include "platform/trace.h"
 
@@ -403,8 +404,6 @@ std::unique_ptr<PrefsStore> makeStore(Opened opened) {
     return std::make_unique<Store>(std::move(opened.rows), std::move(opened.disk));
 }
 
-PrefsStore* installed = nullptr;
-
 } // namespace
 
 std::unique_ptr<PrefsStore> PrefsStore::inMemory() {
@@ -464,13 +463,11 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& folder) {
 namespace prefs {
 
 void install(PrefsStore* store) {
-    installed = store;
+    Installed<PrefsStore>::set(store);
 }
 
 PrefsStore& store() {
-    if (!installed)
-        throw std::logic_error("no stored-settings store is installed");
-    return *installed;
+    return Installed<PrefsStore>::require("stored-settings store");
 }
 
 int getInt(std::string_view key, int fallback) {

@@ -1,5 +1,6 @@
 #include "platform/time.h"
 
+#include "platform/installed.h"
 #include "platform/trace.h"
 
 #include <algorithm>
@@ -32,16 +33,11 @@ void Clock::setTimeScale(float scale) {
 }
 
 namespace time {
-namespace {
-Clock* installed = nullptr;
-}
 void install(Clock* c) {
-    installed = c;
+    Installed<Clock>::set(c);
 }
 Clock& clock() {
-    if (!installed)
-        throw std::logic_error("no clock installed");
-    return *installed;
+    return Installed<Clock>::require("clock");
 }
 } // namespace time
 

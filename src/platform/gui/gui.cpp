@@ -3,6 +3,7 @@
 #include "platform/gui/canvas.h"
 #include "platform/gui/imgui.h"
 #include "platform/gui/legacy.h"
+#include "platform/installed.h"
 #include "platform/json.h"
 #include "platform/scene/world.h"
 
@@ -12,18 +13,15 @@
 namespace platform {
 
 namespace {
-GuiSystem* installed = nullptr;
 Color tint;
 } // namespace
 
 namespace gui {
 void install(GuiSystem* s) {
-    installed = s;
+    Installed<GuiSystem>::set(s);
 }
 GuiSystem& system() {
-    if (!installed)
-        throw std::logic_error("no GUI system installed");
-    return *installed;
+    return Installed<GuiSystem>::require("GUI system");
 }
 } // namespace gui
 

@@ -437,14 +437,20 @@ Entity& SceneBuilder::buildEntry(const Value& entry, Scope& scope, Entity* paren
     readTransform(e, entry, file, e.path());
     if (const Value* components = entry.find("components"))
         addComponents(e, *components, scope, pending);
-    if (const Value* children = entry.find("children")) {
-        if (children->kind != Value::Kind::List)
-            throw ContentError(file, children->line, e.path() + ".children",
-                               "expected a list of entities");
-        for (const Value& child : children->items)
-            buildEntry(child, scope, &e, sceneHandle, pending);
-    }
+    buildChildren(e, entry, scope, sceneHandle, pending);
     return e;
+}
+
+void SceneBuilder::buildChildren(Entity& e, const Value& entry, Scope& scope, int sceneHandle,
+                                 std::vector<Pending>& pending) {
+    const Value* children = entry.find("children");
+    if (!children)
+        return;
+    if (children->kind != Value::Kind::List)
+        throw ContentError(scope.file, children->line, e.path() + ".children",
+                           "expected a list of entities");
+    for (const Value& child : children->items)
+        buildEntry(child, scope, &e, sceneHandle, pending);
 }
 
 Entity& SceneBuilder::buildPrefabEntry(const Value& entry, const std::string& prefabPath,
@@ -499,13 +505,7 @@ Entity& SceneBuilder::buildPrefabEntry(const Value& entry, const std::string& pr
     }
     if (const Value* components = entry.find("components"))
         addComponents(e, *components, outer, pending);
-    if (const Value* children = entry.find("children")) {
-        if (children->kind != Value::Kind::List)
-            throw ContentError(file, children->line, e.path() + ".children",
-                               "expected a list of entities");
-        for (const Value& child : children->items)
-            buildEntry(child, outer, &e, sceneHandle, pending);
-    }
+    buildChildren(e, entry, outer, sceneHandle, pending);
     if (const Value* name = entry.find("name"))
         e.setName(scalarText(*name, file, "name"));
     scopes_.push_back(std::move(inner));

@@ -91,6 +91,8 @@ class SceneBuilder {
                        std::vector<Pending>& pending);
     Entity& buildPrefabEntry(const Value& entry, const std::string& prefabPath, Scope& outer,
                              Entity* parent, int sceneHandle, std::vector<Pending>& pending);
+    void buildChildren(Entity& e, const Value& entry, Scope& scope, int sceneHandle,
+                       std::vector<Pending>& pending);
     void addComponents(Entity& entity, const Value& list, Scope& scope,
                        std::vector<Pending>& pending);
     void applyFields(const std::vector<Pending>& pending);

@@ -1,5 +1,6 @@
 #include "platform/scene/scenes.h"
 
+#include "platform/installed.h"
 #include "platform/log.h"
 #include "platform/trace.h"
 
@@ -78,16 +79,11 @@ Entity& SceneManager::instantiate(const Template& prefab, Vec3 position, Quat ro
 }
 
 namespace scenes {
-namespace {
-SceneManager* installed = nullptr;
-}
 void install(SceneManager* m) {
-    installed = m;
+    Installed<SceneManager>::set(m);
 }
 SceneManager& manager() {
-    if (!installed)
-        throw std::logic_error("no scene manager installed");
-    return *installed;
+    return Installed<SceneManager>::require("scene manager");
 }
 Entity& instantiate(const Template& prefab, Vec3 position, Quat rotation) {
     return manager().instantiate(prefab, position, rotation);
