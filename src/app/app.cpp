@@ -7,15 +7,19 @@
 #include "localisation/LanguageTable.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/audio/mixer_audio.h"
+#include "platform/render/image.h"
+#include "platform/render/renderer.h"
+#include "platform/render/window.h"
 #include "platform/trace.h"
 
 #include <charconv>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
-#include <thread>
 
 #ifndef SNIPER_CONTENT_DIR
 #define SNIPER_CONTENT_DIR "content"
@@ -100,15 +104,16 @@ class TimelinePlayer {
         }
     }
 
-    // Returns false when the timeline says quit.
-    bool afterFrame(Engine& engine) {
+    // Returns false when the timeline says quit. `shoot` saves a screenshot, or returns false
+    // when there is no window to take one of.
+    bool afterFrame(Engine& engine, const std::function<bool(const std::string&)>& shoot) {
         bool keepGoing = true;
         for (const TimelineCommand& c : after_) {
             if (c.kind == Kind::Dump)
                 platform::trace::Event("ui").addRaw("elements", engine.gui().dumpJson()).emit();
-            else if (c.kind == Kind::Screenshot)
-                platform::log::error("screenshot " + c.name +
-                                     ": screenshots need the window, which this build lacks");
+            else if (c.kind == Kind::Screenshot && !shoot(c.name))
+                platform::log::error("input timeline line " + std::to_string(c.line) +
+                                     ": a screenshot needs the window (run without --headless)");
             else if (c.kind == Kind::Quit)
                 keepGoing = false;
         }
@@ -215,12 +220,10 @@ int run(const Options& o) {
         }
         commands = std::move(*parsed);
     }
-    if (!o.screenshotFile.empty()) {
-        std::cerr << "sniper: --screenshot needs the window, which this build lacks\n";
+    if (!o.screenshotFile.empty() && o.headless) {
+        std::cerr << "sniper: --screenshot needs the window; drop --headless\n";
         return kExitUsage;
     }
-    if (!o.headless)
-        std::cerr << "sniper: this build has no window yet; running headless in real time\n";
 
     try {
         platform::EngineOptions eo;
@@ -245,18 +248,63 @@ int run(const Options& o) {
             return kExitUsage;
         }
 
+        std::unique_ptr<platform::Window> window;
+        std::unique_ptr<platform::Renderer> renderer;
+        std::unique_ptr<platform::AudioDevice> audio;
+        if (!o.headless) {
+            window = platform::Window::open(o.width, o.height, "Sniper Missions", error);
+            if (!window) {
+                std::cerr << "sniper: cannot open the window: " << error
+                          << " (--headless runs without one)\n";
+                return kExitUsage;
+            }
+            renderer = std::make_unique<platform::Renderer>(engine.content(), engine.gui().fonts());
+            platform::log::dev("drawing with " + platform::Renderer::describeDriver());
+            platform::MixerAudio::Catalogue sounds;
+            for (const std::string& id : engine.content().assetIds("sound"))
+                sounds.emplace_back(id, engine.content().asset("sound", id));
+            audio = platform::MixerAudio::openAudio(sounds);
+            engine.setAudio(audio.get());
+        }
+        const auto shoot = [&](const std::string& file) {
+            if (!renderer)
+                return false;
+            if (!platform::writePng(renderer->readPixels(window->width(), window->height()), file))
+                platform::log::error("cannot write the screenshot " + file);
+            else
+                platform::trace::Event("screenshot").add("file", file).emit();
+            return true;
+        };
+
         TimelinePlayer player(std::move(commands));
-        auto started = std::chrono::steady_clock::now();
-        for (long long frame = 1;; ++frame) {
-            const double frameEnd = engine.clock().realTime() + o.dt;
+        auto last = std::chrono::steady_clock::now();
+        while (true) {
+            // Headless frames last exactly --dt; a window's last as long as they really took.
+            double dt = o.dt;
+            if (window) {
+                const auto now = std::chrono::steady_clock::now();
+                dt = std::chrono::duration<double>(now - last).count();
+                last = now;
+                if (dt <= 0)
+                    dt = 1e-4;
+            }
+            const double frameEnd = engine.clock().realTime() + dt;
             if (o.seconds && frameEnd > *o.seconds + 1e-9)
                 break;
-            player.beforeFrame(engine, frameEnd);
-            engine.runFrame(o.dt);
-            if (!player.afterFrame(engine))
+            if (window && !window->pollEvents(engine.input()))
                 break;
-            if (!o.headless) // pace the frames to the clock
-                std::this_thread::sleep_until(started + std::chrono::duration<double>(frameEnd));
+            player.beforeFrame(engine, frameEnd);
+            engine.runFrame(dt);
+            if (renderer)
+                renderer->draw(engine.world(), engine.gui(), window->width(), window->height());
+            if (!player.afterFrame(engine, shoot))
+                break;
+            if (o.screenshotAt && engine.clock().realTime() >= *o.screenshotAt - 1e-9) {
+                shoot(o.screenshotFile);
+                break;
+            }
+            if (window)
+                window->swap(); // waits for the display's next refresh
         }
     } catch (const platform::ContentError& e) {
         std::cerr << "sniper: bad content: " << e.what() << "\n";

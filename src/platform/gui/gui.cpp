@@ -101,6 +101,7 @@ void gatherCanvas(const Entity& e, std::vector<GuiElement>& out) {
             g.font = text->font.id;
             g.fontSize = text->fontSize;
             g.alignment = static_cast<int>(text->alignment) % 3;
+            g.verticalAlignment = static_cast<int>(text->alignment) / 3;
             g.rotation = turn;
             g.entity = &e;
             out.push_back(std::move(g));
@@ -201,6 +202,7 @@ void label(const Rect& rect, std::string_view text, std::string_view name, int f
     g.text = std::string(text);
     g.fontSize = fontSize > 0 ? fontSize : FontLibrary::kDefaultSize;
     g.alignment = static_cast<int>(alignment) % 3;
+    g.verticalAlignment = static_cast<int>(alignment) / 3;
     gui::system().addImmediate(std::move(g));
 }
 

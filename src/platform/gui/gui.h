@@ -23,7 +23,8 @@ struct GuiElement {
     Color color;
     std::string font;
     int fontSize = 0;
-    int alignment = 0; // 0 left, 1 centre, 2 right
+    int alignment = 0;         // 0 left, 1 centre, 2 right
+    int verticalAlignment = 0; // 0 top, 1 middle, 2 bottom (texts in a rectangle)
     bool interactive = true;
     float rotation = 0; // degrees about the screen normal, counter-clockwise
     const Entity* entity = nullptr;

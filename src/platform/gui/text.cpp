@@ -10,6 +10,12 @@
 
 namespace platform {
 
+namespace {
+// Zero-width spaces and joiners take no room and draw nothing.
+bool zeroWidth(char32_t cp) { return cp == U'\u200B' || cp == U'\uFEFF' || cp == U'\u200C' || cp == U'\u200D'; }
+} // namespace
+
+
 struct FontLibrary::Impl {
     FT_Library library = nullptr;
     std::map<std::string, FT_Face, std::less<>> faces;
@@ -22,7 +28,7 @@ struct FontLibrary::Impl {
         if (auto it = advances.find(key); it != advances.end())
             return it->second;
         long adv = 0;
-        if (cp != U'\u200B' && cp != U'\uFEFF') {
+        if (!zeroWidth(cp)) {
             FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size));
             if (FT_Load_Char(face, cp, FT_LOAD_DEFAULT) == 0)
                 adv = face->glyph->advance.x;
@@ -79,6 +85,46 @@ std::u32string FontLibrary::decodeUtf8(std::string_view s) {
         i += static_cast<std::size_t>(len);
     }
     return out;
+}
+
+FontLibrary::Glyph FontLibrary::renderGlyph(std::string_view id, int pixelSize, char32_t cp) const {
+    Glyph g;
+    auto it = impl_->faces.find(id);
+    if (it == impl_->faces.end())
+        it = impl_->faces.find(impl_->firstId);
+    if (it == impl_->faces.end() || zeroWidth(cp) || cp == U'\n')
+        return g;
+    FT_Face face = it->second;
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize > 0 ? pixelSize : kDefaultSize));
+    if (FT_Load_Char(face, cp, FT_LOAD_RENDER) != 0)
+        return g;
+    const FT_Bitmap& bm = face->glyph->bitmap;
+    g.width = static_cast<int>(bm.width);
+    g.height = static_cast<int>(bm.rows);
+    g.left = face->glyph->bitmap_left;
+    g.top = face->glyph->bitmap_top;
+    g.advance = static_cast<float>(face->glyph->advance.x) / 64.0f;
+    g.coverage.resize(static_cast<std::size_t>(g.width * g.height));
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x)
+            g.coverage[static_cast<std::size_t>(y * g.width + x)] = bm.buffer[y * bm.pitch + x];
+    return g;
+}
+
+float FontLibrary::ascender(std::string_view id, int pixelSize) const {
+    if (pixelSize <= 0)
+        pixelSize = kDefaultSize;
+    auto it = impl_->faces.find(id);
+    if (it == impl_->faces.end())
+        it = impl_->faces.find(impl_->firstId);
+    if (it == impl_->faces.end())
+        return static_cast<float>(pixelSize) * 0.93f;
+    FT_Face face = it->second;
+    // Centre the font's own ascent and descent in our line height.
+    const float units = static_cast<float>(face->units_per_EM);
+    const float ascent = static_cast<float>(face->ascender) / units * static_cast<float>(pixelSize);
+    const float descent = -static_cast<float>(face->descender) / units * static_cast<float>(pixelSize);
+    return ascent + (lineHeight(pixelSize) - ascent - descent) * 0.5f;
 }
 
 Vec2 FontLibrary::measure(std::string_view text, std::string_view id, int pixelSize) const {

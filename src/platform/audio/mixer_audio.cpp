@@ -1,0 +1,139 @@
+#include "platform/audio/mixer_audio.h"
+
+#include "platform/log.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+namespace platform {
+namespace {
+
+constexpr std::string_view kSilentLine = "no audio device: the game plays silently";
+
+bool openMixer() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
+bool heard() {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    return driver && std::string_view(driver) != "dummy" && std::string_view(driver) != "disk";
+}
+
+long pitchKey(float pitch) {
+    if (!std::isfinite(pitch))
+        return 100;
+    return std::lround(std::clamp(pitch, 0.1f, 4.0f) * 100.0f);
+}
+
+} // namespace
+
+void MixerAudio::ChunkFree::operator()(Mix_Chunk* chunk) const {
+    Mix_FreeChunk(chunk);
+}
+
+std::unique_ptr<AudioDevice> MixerAudio::openAudio(const Catalogue& catalogue) {
+    std::vector<std::pair<std::string, Pcm>> clips;
+    clips.reserve(catalogue.size());
+    for (const auto& [id, description] : catalogue)
+        clips.emplace_back(id, synthesise(description, id));
+
+    if (!openMixer()) {
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (!openMixer()) {
+            log::dev(kSilentLine);
+            return std::make_unique<SilentAudio>();
+        }
+    }
+    std::unique_ptr<MixerAudio> device(new MixerAudio(std::move(clips)));
+    if (device->silent())
+        log::dev(kSilentLine);
+    return device;
+}
+
+MixerAudio::MixerAudio(std::vector<std::pair<std::string, Pcm>> clips)
+    : startedAt_(channelCount, 0), silent_(!heard()) {
+    Mix_QuerySpec(&rate_, &format_, &channels_);
+    Mix_AllocateChannels(channelCount);
+    for (auto& [id, pcm] : clips) {
+        Clip& clip = clips_[id];
+        clip.pcm = std::move(pcm);
+        if (Chunk chunk = convert(clip.pcm, 100); chunk.chunk)
+            clip.byPitch.emplace(100, std::move(chunk));
+    }
+}
+
+MixerAudio::~MixerAudio() {
+    Mix_HaltChannel(-1);
+    clips_.clear(); // the chunks go before the mixer closes
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+MixerAudio::Chunk MixerAudio::convert(const Pcm& pcm, long key) const {
+    Chunk out;
+    const Pcm samples = repitch(pcm, static_cast<double>(key) / 100.0);
+    SDL_AudioStream* stream =
+        SDL_NewAudioStream(AUDIO_S16SYS, 1, samples.sampleRate, format_, channels_, rate_);
+    if (!stream) {
+        log::error(std::string("cannot convert a sound: ") + SDL_GetError());
+        return out;
+    }
+    const int bytes = static_cast<int>(samples.samples.size() * sizeof(std::int16_t));
+    if (SDL_AudioStreamPut(stream, samples.samples.data(), bytes) == 0 &&
+        SDL_AudioStreamFlush(stream) == 0) {
+        out.bytes.resize(static_cast<std::size_t>(std::max(0, SDL_AudioStreamAvailable(stream))));
+        const int got =
+            SDL_AudioStreamGet(stream, out.bytes.data(), static_cast<int>(out.bytes.size()));
+        out.bytes.resize(static_cast<std::size_t>(std::max(0, got)));
+    }
+    SDL_FreeAudioStream(stream);
+    if (!out.bytes.empty())
+        out.chunk.reset(Mix_QuickLoad_RAW(out.bytes.data(), static_cast<Uint32>(out.bytes.size())));
+    return out;
+}
+
+Mix_Chunk* MixerAudio::chunkFor(Clip& clip, float pitch) {
+    const long key = pitchKey(pitch);
+    auto it = clip.byPitch.find(key);
+    if (it == clip.byPitch.end())
+        it = clip.byPitch.emplace(key, convert(clip.pcm, key)).first;
+    return it->second.chunk.get();
+}
+
+int MixerAudio::freeChannel() const {
+    for (int channel = 0; channel < channelCount; ++channel)
+        if (Mix_Playing(channel) == 0)
+            return channel;
+    return static_cast<int>(std::ranges::min_element(startedAt_) - startedAt_.begin());
+}
+
+void MixerAudio::playOneShot(const SoundClip& clip, float volume, float pitch) {
+    const auto found = clips_.find(clip.id);
+    if (found == clips_.end()) {
+        if (reported_.insert(clip.id).second)
+            log::error("no sound \"" + clip.id + "\" in sounds.yaml");
+        return;
+    }
+    Mix_Chunk* chunk = chunkFor(found->second, pitch);
+    if (!chunk)
+        return;
+    // Choosing the channel here lets its volume be set before it sounds.
+    const int channel = freeChannel();
+    const float level = volume > 0.0f ? std::min(volume, 1.0f) : 0.0f;
+    Mix_Volume(channel, static_cast<int>(std::lround(level * MIX_MAX_VOLUME)));
+    if (Mix_PlayChannel(channel, chunk, 0) < 0)
+        return;
+    startedAt_[static_cast<std::size_t>(channel)] = ++plays_;
+}
+
+} // namespace platform

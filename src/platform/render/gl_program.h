@@ -1,0 +1,23 @@
+#pragma once
+// A linked OpenGL shader program, compiled from vertex and fragment source.
+
+#include <epoxy/gl.h>
+#include <string>
+
+namespace platform {
+
+class GlProgram {
+public:
+    GlProgram(const char* vertexSource, const char* fragmentSource); // throws on a compile fault
+    ~GlProgram();
+    GlProgram(const GlProgram&) = delete;
+    GlProgram& operator=(const GlProgram&) = delete;
+
+    void use() const { glUseProgram(id_); }
+    GLint uniform(const char* name) const { return glGetUniformLocation(id_, name); }
+
+private:
+    GLuint id_ = 0;
+};
+
+} // namespace platform

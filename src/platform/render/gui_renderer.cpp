@@ -1,0 +1,226 @@
+#include "platform/render/gui_renderer.h"
+
+#include "platform/log.h"
+#include "platform/render/painter.h"
+#include "platform/scene/content.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+namespace {
+constexpr const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec2 corner;      // 0..1 over the quad
+uniform vec4 rect;                         // x, y, width, height in pixels, y down
+uniform float rotation;                    // radians, counter-clockwise on screen
+uniform vec2 screen;
+uniform vec4 uv;
+out vec2 texCoord;
+void main() {
+    vec2 half_size = rect.zw * 0.5;
+    vec2 local = (corner - 0.5) * rect.zw;
+    float c = cos(rotation), s = sin(rotation);
+    vec2 p = rect.xy + half_size + vec2(local.x * c + local.y * s, -local.x * s + local.y * c);
+    gl_Position = vec4(p.x / screen.x * 2.0 - 1.0, 1.0 - p.y / screen.y * 2.0, 0.0, 1.0);
+    texCoord = mix(uv.xy, uv.zw, corner);
+}
+)";
+
+constexpr const char* kFragment = R"(#version 330 core
+in vec2 texCoord;
+uniform sampler2D picture;
+uniform vec4 tint;
+uniform int mode;                          // 0 picture, 1 glyph coverage, 2 flat colour
+out vec4 colour;
+void main() {
+    if (mode == 0)
+        colour = texture(picture, texCoord) * tint;
+    else if (mode == 1)
+        colour = vec4(tint.rgb, tint.a * texture(picture, texCoord).r);
+    else
+        colour = tint;
+}
+)";
+
+Color clamped(Color c) {
+    return {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f),
+            std::clamp(c.a, 0.0f, 1.0f)};
+}
+} // namespace
+
+GuiRenderer::GuiRenderer(ContentLibrary& content, const FontLibrary& fonts)
+    : content_(content), fonts_(fonts), program_(kVertex, kFragment) {
+    uRect_ = program_.uniform("rect");
+    uRotation_ = program_.uniform("rotation");
+    uScreen_ = program_.uniform("screen");
+    uUv_ = program_.uniform("uv");
+    uTint_ = program_.uniform("tint");
+    uMode_ = program_.uniform("mode");
+    const float corners[] = {0, 0, 1, 0, 0, 1, 1, 1};
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindVertexArray(0);
+}
+
+GuiRenderer::~GuiRenderer() {
+    for (auto& [id, texture] : pictures_)
+        glDeleteTextures(1, &texture);
+    if (!pages_.empty())
+        glDeleteTextures(static_cast<GLsizei>(pages_.size()), pages_.data());
+    glDeleteBuffers(1, &vbo_);
+    glDeleteVertexArrays(1, &vao_);
+}
+
+GLuint GuiRenderer::picture(const std::string& id) {
+    if (const auto it = pictures_.find(id); it != pictures_.end())
+        return it->second;
+    GLuint texture = 0;
+    try {
+        const Image image = paintPicture(content_.asset("picture", id), id);
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, image.rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    } catch (const std::exception& e) {
+        log::error("picture \"" + id + "\" cannot be drawn: " + e.what());
+        texture = 0; // drawn as nothing from now on, reported once
+    }
+    pictures_.emplace(id, texture);
+    return texture;
+}
+
+const GuiRenderer::GlyphSlot& GuiRenderer::glyph(const std::string& font, int size, char32_t cp) {
+    const auto key = std::make_tuple(font, size, cp);
+    if (const auto it = glyphs_.find(key); it != glyphs_.end())
+        return it->second;
+    GlyphSlot slot;
+    slot.metrics = fonts_.renderGlyph(font, size, cp);
+    FontLibrary::Glyph& g = slot.metrics;
+    if (g.width > 0 && g.height > 0 && g.width < kPageSize && g.height < kPageSize) {
+        if (shelfX_ + g.width + 1 > kPageSize) { // next shelf
+            shelfX_ = 0;
+            shelfY_ += shelfHeight_ + 1;
+            shelfHeight_ = 0;
+        }
+        if (pages_.empty() || shelfY_ + g.height + 1 > kPageSize) { // next page
+            GLuint page = 0;
+            glGenTextures(1, &page);
+            glBindTexture(GL_TEXTURE_2D, page);
+            const std::vector<std::uint8_t> blank(static_cast<std::size_t>(kPageSize * kPageSize), 0);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kPageSize, kPageSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                         blank.data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            pages_.push_back(page);
+            shelfX_ = shelfY_ = shelfHeight_ = 0;
+        }
+        glBindTexture(GL_TEXTURE_2D, pages_.back());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, shelfX_, shelfY_, g.width, g.height, GL_RED,
+                        GL_UNSIGNED_BYTE, g.coverage.data());
+        const float k = 1.0f / kPageSize;
+        slot.page = static_cast<int>(pages_.size()) - 1;
+        slot.uv = {shelfX_ * k, shelfY_ * k, (shelfX_ + g.width) * k, (shelfY_ + g.height) * k};
+        shelfX_ += g.width + 1;
+        shelfHeight_ = std::max(shelfHeight_, g.height);
+    }
+    g.coverage.clear();
+    g.coverage.shrink_to_fit();
+    return glyphs_.emplace(key, std::move(slot)).first->second;
+}
+
+void GuiRenderer::quad(const Rect& rect, const Color& tint, GLuint texture, int mode,
+                       float degrees, Vec4 uv) {
+    const Color c = clamped(tint);
+    glUniform4f(uRect_, rect.x, rect.y, rect.width, rect.height);
+    glUniform1f(uRotation_, glm::radians(degrees));
+    glUniform4f(uUv_, uv.x, uv.y, uv.z, uv.w);
+    glUniform4f(uTint_, c.r, c.g, c.b, c.a);
+    glUniform1i(uMode_, mode);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+void GuiRenderer::drawText(const GuiElement& e) {
+    const int size = e.fontSize > 0 ? e.fontSize : FontLibrary::kDefaultSize;
+    const float lineHeight = FontLibrary::lineHeight(size);
+    const std::u32string text = FontLibrary::decodeUtf8(e.text);
+    std::vector<std::u32string> lines(1);
+    for (const char32_t cp : text) {
+        if (cp == U'\n')
+            lines.emplace_back();
+        else
+            lines.back().push_back(cp);
+    }
+    const float blockHeight = lineHeight * static_cast<float>(lines.size());
+    float top = e.rect.y;
+    if (e.verticalAlignment == 1)
+        top += (e.rect.height - blockHeight) * 0.5f;
+    else if (e.verticalAlignment == 2)
+        top += e.rect.height - blockHeight;
+    const float ascender = fonts_.ascender(e.font, size);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        float width = 0;
+        for (const char32_t cp : lines[i])
+            width += glyph(e.font, size, cp).metrics.advance;
+        float pen = e.rect.x;
+        if (e.alignment == 1)
+            pen += (e.rect.width - width) * 0.5f;
+        else if (e.alignment == 2)
+            pen += e.rect.width - width;
+        const float baseline = std::round(top + ascender + lineHeight * static_cast<float>(i));
+        for (const char32_t cp : lines[i]) {
+            const GlyphSlot& g = glyph(e.font, size, cp);
+            if (g.page >= 0) {
+                const Rect r{std::round(pen) + static_cast<float>(g.metrics.left),
+                             baseline - static_cast<float>(g.metrics.top),
+                             static_cast<float>(g.metrics.width), static_cast<float>(g.metrics.height)};
+                quad(r, e.color, pages_[static_cast<std::size_t>(g.page)], 1, 0, g.uv);
+            }
+            pen += g.metrics.advance;
+        }
+    }
+}
+
+void GuiRenderer::draw(const std::vector<GuiElement>& elements, int width, int height) {
+    width_ = width;
+    height_ = height;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    program_.use();
+    glUniform2f(uScreen_, static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(program_.uniform("picture"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(vao_);
+    for (const GuiElement& e : elements) {
+        if (!e.picture.empty()) {
+            if (const GLuint texture = picture(e.picture)) {
+                Color tint = e.color;
+                if (!e.interactive) // a button that cannot be pressed reads as dimmed
+                    tint = {tint.r * 0.55f, tint.g * 0.55f, tint.b * 0.55f, tint.a * 0.8f};
+                quad(e.rect, tint, texture, 0, e.rotation);
+            }
+        }
+        if (!e.text.empty())
+            drawText(e);
+    }
+    glBindVertexArray(0);
+}
+
+} // namespace platform

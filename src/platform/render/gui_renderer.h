@@ -1,0 +1,53 @@
+#pragma once
+// Draws the screen GUI of a frame: pictures (painted once from their descriptions, then kept
+// as textures), tinted and turned, and texts from a glyph atlas, in the frame's order.
+
+#include "platform/gui/gui.h"
+#include "platform/render/gl_program.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace platform {
+
+class ContentLibrary;
+
+class GuiRenderer {
+public:
+    GuiRenderer(ContentLibrary& content, const FontLibrary& fonts);
+    ~GuiRenderer();
+    GuiRenderer(const GuiRenderer&) = delete;
+    GuiRenderer& operator=(const GuiRenderer&) = delete;
+
+    void draw(const std::vector<GuiElement>& elements, int width, int height);
+
+private:
+    struct GlyphSlot {
+        int page = -1;
+        Vec4 uv{0};
+        FontLibrary::Glyph metrics; // coverage dropped once uploaded
+    };
+    GLuint picture(const std::string& id);
+    const GlyphSlot& glyph(const std::string& font, int size, char32_t cp);
+    void drawText(const GuiElement& e);
+    void quad(const Rect& rect, const Color& tint, GLuint texture, int mode, float degrees = 0,
+              Vec4 uv = {0, 0, 1, 1});
+
+    ContentLibrary& content_;
+    const FontLibrary& fonts_;
+    GlProgram program_;
+    GLuint vao_ = 0, vbo_ = 0;
+    GLint uRect_, uRotation_, uScreen_, uUv_, uTint_, uMode_;
+    int width_ = 0, height_ = 0;
+    std::map<std::string, GLuint, std::less<>> pictures_;
+    // Glyph atlas pages (one channel), filled shelf by shelf.
+    static constexpr int kPageSize = 1024;
+    std::vector<GLuint> pages_;
+    int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
+    std::map<std::tuple<std::string, int, char32_t>, GlyphSlot> glyphs_;
+};
+
+} // namespace platform

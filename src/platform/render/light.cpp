@@ -1,0 +1,32 @@
+#include "platform/render/light.h"
+
+#include "platform/scene/world.h"
+
+namespace platform {
+
+void Light::describe(Fields<Light>& f) {
+    f.field("type", &Light::type)
+        .field("color", &Light::color)
+        .field("intensity", &Light::intensity)
+        .field("range", &Light::range)
+        .field("spot_angle", &Light::spotAngle);
+}
+
+void SceneLighting::describe(Fields<SceneLighting>& f) {
+    f.field("ambient", &SceneLighting::ambient)
+        .field("fog", &SceneLighting::fog)
+        .field("fog_color", &SceneLighting::fogColor)
+        .field("fog_density", &SceneLighting::fogDensity)
+        .field("sky_top", &SceneLighting::skyTop)
+        .field("sky_bottom", &SceneLighting::skyBottom);
+}
+
+const SceneLighting* SceneLighting::find(const World& world) {
+    for (const auto& root : world.roots())
+        for (const SceneLighting* s : root->getComponentsInChildren<SceneLighting>())
+            if (s->enabled())
+                return s;
+    return nullptr;
+}
+
+} // namespace platform

@@ -1,0 +1,47 @@
+#include "platform/render/renderer.h"
+
+#include "platform/gui/gui.h"
+#include "platform/scene/world.h"
+
+#include <epoxy/gl.h>
+
+namespace platform {
+
+Renderer::Renderer(ContentLibrary& content, const FontLibrary& fonts) : gui_(content, fonts) {}
+
+Renderer::~Renderer() = default;
+
+std::string Renderer::describeDriver() {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return std::string(renderer ? renderer : "?") + ", OpenGL " + (version ? version : "?");
+}
+
+void Renderer::draw(const World& world, const GuiSystem& gui, int width, int height) {
+    (void)world;
+    glViewport(0, 0, width, height);
+    glClearColor(0.02f, 0.02f, 0.03f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gui_.draw(gui.frame(), width, height);
+}
+
+Image Renderer::readPixels(int width, int height) const {
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    // GL's rows run bottom to top; a picture's run top to bottom. The frame is opaque.
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height / 2; ++y)
+        std::swap_ranges(image.rgba.begin() + static_cast<std::ptrdiff_t>(y * row),
+                         image.rgba.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
+                         image.rgba.begin() + static_cast<std::ptrdiff_t>((height - 1 - y) * row));
+    for (std::size_t i = 3; i < image.rgba.size(); i += 4)
+        image.rgba[i] = 255;
+    return image;
+}
+
+} // namespace platform

@@ -1,0 +1,493 @@
+#include "platform/render/scene_renderer.h"
+
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/scene/world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <glm/gtc/type_ptr.hpp>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr int kMaxLocalLights = 4;
+
+const char* const kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv;
+    gl_Position = uViewProj * world;
+}
+)";
+
+// Lit in linear space; every colour uniform arrives linear already, pictures are decoded here.
+const char* const kMeshFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform bool uUseTexture;
+uniform bool uOpaque;
+uniform sampler2D uTexture;
+uniform vec3 uCameraPos;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+uniform int uLightCount;
+uniform vec3 uLightPos[4];
+uniform vec3 uLightColor[4];
+uniform float uLightRange[4];
+uniform vec3 uSpotDir[4];
+uniform vec2 uSpotCos[4];
+out vec4 fragColor;
+
+vec3 toLinear(vec3 c) {
+    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
+}
+vec3 toSrgb(vec3 c) {
+    c = clamp(c, 0.0, 1.0);
+    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+}
+
+void main() {
+    vec4 albedo = uColor;
+    if (uUseTexture) {
+        vec4 t = texture(uTexture, vUv);
+        albedo *= vec4(toLinear(t.rgb), t.a);
+    }
+    // Opaque meshes cut a picture's see-through parts out; the others blend them.
+    if (albedo.a < (uOpaque ? 0.5 : 1.0 / 255.0))
+        discard;
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing)
+        n = -n;
+    // Soft ambient: the sky's tint from above, the ground's from below.
+    vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    light += uSunColor * max(dot(n, -uSunDir), 0.0);
+    for (int i = 0; i < uLightCount; ++i) {
+        vec3 toLight = uLightPos[i] - vWorld;
+        float d = length(toLight);
+        vec3 l = toLight / max(d, 1e-4);
+        float x = clamp(d / uLightRange[i], 0.0, 1.0);
+        float fade = (1.0 - x * x) * (1.0 - x * x);
+        float cone = smoothstep(uSpotCos[i].x, uSpotCos[i].y, dot(-l, uSpotDir[i]));
+        light += uLightColor[i] * fade * cone * max(dot(n, l), 0.0);
+    }
+    vec3 c = albedo.rgb * light;
+    // Exponential squared fog by distance from the camera.
+    float fd = uFogDensity * distance(vWorld, uCameraPos);
+    c = mix(uFogColor, c, exp(-fd * fd));
+    fragColor = vec4(toSrgb(c), uOpaque ? 1.0 : albedo.a);
+}
+)";
+
+// A triangle over the whole viewport; the sky colour follows each pixel's view direction.
+const char* const kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+    vNdc = p;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInverseViewProj;
+uniform vec3 uTop;
+uniform vec3 uBottom;
+uniform vec3 uHorizon;
+uniform float uHorizonAmount;
+out vec4 fragColor;
+void main() {
+    vec4 a = uInverseViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInverseViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    float t = clamp(dir.y / 0.6, 0.0, 1.0);
+    t = 1.0 - (1.0 - t) * (1.0 - t);
+    vec3 c = mix(uBottom, uTop, t);
+    // With fog, the far ground fades into the sky at the horizon.
+    c = mix(c, uHorizon, uHorizonAmount * (1.0 - smoothstep(0.0, 0.3, dir.y)));
+    // A little dither against banding in the gentle gradient.
+    float noise = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
+    fragColor = vec4(c + (noise - 0.5) / 255.0, 1.0);
+}
+)";
+
+float toLinear(float c) {
+    c = std::clamp(c, 0.0f, 1.0f);
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+Vec3 toLinear(const Color& c) { return {toLinear(c.r), toLinear(c.g), toLinear(c.b)}; }
+Vec3 srgb(const Color& c) {
+    return glm::clamp(Vec3(c.r, c.g, c.b), Vec3(0), Vec3(1));
+}
+
+// The sun when a scene has no directional light: high, from behind the left shoulder.
+const Vec3 kDefaultSunDirection = fromEuler({50, -30, 0}) * kWorldForward;
+constexpr Color kDefaultSunColor{1.0f, 0.96f, 0.88f, 1};
+
+const SceneLighting& defaultLighting() {
+    static const SceneLighting lighting;
+    return lighting;
+}
+
+struct LocalLight {
+    Vec3 position{0};
+    Vec3 direction{0, 0, 1};
+    Vec3 color{0}; // linear, times intensity
+    float range = 1;
+    Vec2 spotCos{-2, -1}; // cone edge and full strength; a point light is never outside it
+};
+
+struct MeshItem {
+    const MeshRenderer* renderer = nullptr;
+    glm::mat4 model{1};
+    glm::mat3 normalMatrix{1};
+    bool mirrored = false; // negative scale turns the winding round
+    Vec4 color{1};         // linear rgb, alpha
+    Vec3 centre{0};
+    float radius = 1;
+    int layer = 0;
+    GLuint texture = 0;
+    std::array<int, kMaxLocalLights> lights{};
+    int lightCount = 0;
+};
+
+} // namespace
+
+struct SceneFrame {
+    Vec3 sunDirection{0, -1, 0};
+    Vec3 sunColor{1};
+    Vec3 skyAmbient{0.3f};
+    Vec3 groundAmbient{0.2f};
+    float fogDensity = 0;
+    Vec3 fogColor{0};
+    Vec3 skyTop{0}, skyBottom{0}, skyHorizon{0}; // sRGB
+    bool fog = false;
+    std::vector<LocalLight> lights;
+    std::vector<MeshItem> items;
+};
+
+namespace {
+
+template <class T> std::vector<const T*> liveComponents(const World& world) {
+    std::vector<const T*> out;
+    for (const auto& root : world.roots())
+        for (const T* c : root->getComponentsInChildren<T>())
+            if (c->enabled())
+                out.push_back(c);
+    return out;
+}
+
+void gatherLights(const World& world, SceneFrame& frame) {
+    bool haveSun = false;
+    for (const Light* light : liveComponents<Light>(world)) {
+        const Entity& e = light->entity();
+        const Vec3 color = toLinear(light->color) * std::max(light->intensity, 0.0f);
+        if (light->type == LightType::Directional) {
+            if (!haveSun) {
+                haveSun = true;
+                frame.sunDirection = glm::normalize(e.forward());
+                frame.sunColor = color;
+            }
+            continue;
+        }
+        if (light->range <= 0)
+            continue;
+        LocalLight local;
+        local.position = e.position();
+        local.direction = glm::normalize(e.forward());
+        local.color = color;
+        local.range = light->range;
+        if (light->type == LightType::Spot) {
+            const float half = glm::radians(std::clamp(light->spotAngle, 0.1f, 179.0f) * 0.5f);
+            local.spotCos = {std::cos(half), std::cos(half * 0.75f)};
+        }
+        frame.lights.push_back(local);
+    }
+    if (!haveSun) {
+        frame.sunDirection = kDefaultSunDirection;
+        frame.sunColor = toLinear(kDefaultSunColor);
+    }
+}
+
+void gatherEnvironment(const World& world, SceneFrame& frame) {
+    const SceneLighting* found = SceneLighting::find(world);
+    const SceneLighting& s = found ? *found : defaultLighting();
+    frame.skyAmbient = toLinear(s.ambient);
+    // The ground throws back a warmer, dimmer light than the sky gives.
+    frame.groundAmbient = frame.skyAmbient * Vec3(0.62f, 0.56f, 0.48f);
+    frame.fog = s.fog;
+    frame.fogDensity = s.fog ? std::max(s.fogDensity, 0.0f) : 0.0f;
+    frame.fogColor = toLinear(s.fogColor);
+    frame.skyTop = srgb(s.skyTop);
+    frame.skyBottom = srgb(s.skyBottom);
+    frame.skyHorizon = srgb(s.fogColor);
+}
+
+// The (at most four) local lights that reach a mesh most strongly.
+void chooseLights(const SceneFrame& frame, MeshItem& item) {
+    std::vector<std::pair<float, int>> reach;
+    for (std::size_t i = 0; i < frame.lights.size(); ++i) {
+        const LocalLight& l = frame.lights[i];
+        const float gap = std::max(glm::distance(l.position, item.centre) - item.radius, 0.0f);
+        if (gap >= l.range)
+            continue;
+        const float strength = (1 - gap / l.range) * (l.color.r + l.color.g + l.color.b);
+        reach.emplace_back(-strength, static_cast<int>(i));
+    }
+    std::sort(reach.begin(), reach.end());
+    item.lightCount = std::min(static_cast<int>(reach.size()), kMaxLocalLights);
+    for (int k = 0; k < item.lightCount; ++k)
+        item.lights[k] = reach[k].second;
+}
+
+void gatherMeshes(const World& world, const SceneRenderer::PictureTextures& textures,
+                  SceneFrame& frame) {
+    for (const MeshRenderer* r : liveComponents<MeshRenderer>(world)) {
+        const Entity& e = r->entity();
+        MeshItem item;
+        item.renderer = r;
+        item.model = e.localToWorld();
+        const glm::mat3 linear(item.model);
+        const float det = glm::determinant(linear);
+        if (std::abs(det) < 1e-12f)
+            continue; // squashed flat to nothing
+        item.normalMatrix = glm::transpose(glm::inverse(linear));
+        item.mirrored = det < 0;
+        const Color c = r->drawnColor();
+        item.color = Vec4(toLinear(c), c.a);
+        item.centre = Vec3(item.model[3]);
+        const Vec3 scale = glm::abs(e.lossyScale());
+        item.radius = primitiveRadius(r->mesh) * std::max({scale.x, scale.y, scale.z});
+        item.layer = e.layer();
+        if (!r->picture.empty() && textures)
+            item.texture = textures(r->picture.id);
+        chooseLights(frame, item);
+        frame.items.push_back(item);
+    }
+}
+
+} // namespace
+
+SceneRenderer::SceneRenderer(PictureTextures textures)
+    : textures_(std::move(textures)), meshProgram_(kMeshVertex, kMeshFragment),
+      skyProgram_(kSkyVertex, kSkyFragment) {
+    const GlProgram& m = meshProgram_;
+    mesh_ = {m.uniform("uModel"),         m.uniform("uNormalMatrix"), m.uniform("uViewProj"),
+             m.uniform("uColor"),         m.uniform("uUseTexture"),   m.uniform("uTexture"),
+             m.uniform("uCameraPos"),     m.uniform("uSunDir"),       m.uniform("uSunColor"),
+             m.uniform("uSkyAmbient"),    m.uniform("uGroundAmbient"), m.uniform("uFogColor"),
+             m.uniform("uFogDensity"),    m.uniform("uLightCount"),   m.uniform("uLightPos"),
+             m.uniform("uLightColor"),    m.uniform("uLightRange"),   m.uniform("uSpotDir"),
+             m.uniform("uSpotCos"),       m.uniform("uOpaque")};
+    const GlProgram& s = skyProgram_;
+    sky_ = {s.uniform("uInverseViewProj"), s.uniform("uTop"), s.uniform("uBottom"),
+            s.uniform("uHorizon"), s.uniform("uHorizonAmount")};
+
+    for (std::size_t i = 0; i < meshes_.size(); ++i) {
+        const MeshData data = buildPrimitive(static_cast<PrimitiveMesh>(i));
+        GpuMesh& g = meshes_[i];
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                     data.vertices.data(), GL_STATIC_DRAW);
+        const auto attribute = [](GLuint index, GLint size, std::size_t offset) {
+            glEnableVertexAttribArray(index);
+            glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  reinterpret_cast<const void*>(offset));
+        };
+        attribute(0, 3, offsetof(MeshVertex, position));
+        attribute(1, 3, offsetof(MeshVertex, normal));
+        attribute(2, 2, offsetof(MeshVertex, uv));
+        g.count = static_cast<GLsizei>(data.vertices.size());
+    }
+    glGenVertexArrays(1, &skyVao_);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+SceneRenderer::~SceneRenderer() {
+    for (GpuMesh& g : meshes_) {
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteVertexArrays(1, &g.vao);
+    }
+    glDeleteVertexArrays(1, &skyVao_);
+}
+
+void SceneRenderer::draw(const World& world, int width, int height) {
+    SceneFrame frame;
+    gatherEnvironment(world, frame);
+    gatherLights(world, frame);
+    gatherMeshes(world, textures_, frame);
+
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    const std::vector<Camera*> cameras = Camera::all(world);
+    if (cameras.empty()) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    for (const Camera* camera : cameras)
+        drawCamera(*camera, frame, width, height);
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glFrontFace(GL_CCW);
+    glViewport(0, 0, width, height);
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
+void SceneRenderer::drawSky(const Camera& camera, const SceneFrame& frame, int width,
+                            int height) {
+    skyProgram_.use();
+    const glm::mat4 inverse = glm::inverse(camera.viewProjection(width, height));
+    glUniformMatrix4fv(sky_.inverseViewProj, 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform3fv(sky_.top, 1, glm::value_ptr(frame.skyTop));
+    glUniform3fv(sky_.bottom, 1, glm::value_ptr(frame.skyBottom));
+    glUniform3fv(sky_.horizon, 1, glm::value_ptr(frame.skyHorizon));
+    // How far the farthest thing the camera draws has faded into the fog.
+    const float far = frame.fogDensity * camera.farClip;
+    glUniform1f(sky_.horizonAmount, frame.fog ? 1 - std::exp(-far * far) : 0.0f);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void SceneRenderer::drawCamera(const Camera& camera, const SceneFrame& frame, int width,
+                               int height) {
+    const Rect r = camera.pixelRect(width, height);
+    const int x0 = static_cast<int>(std::lround(r.x)), y0 = static_cast<int>(std::lround(r.y));
+    const int w = static_cast<int>(std::lround(r.x + r.width)) - x0;
+    const int h = static_cast<int>(std::lround(r.y + r.height)) - y0;
+    if (w <= 0 || h <= 0)
+        return;
+    glViewport(x0, y0, w, h);
+    glScissor(x0, y0, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    switch (camera.clear) {
+    case CameraClear::Skybox:
+        glClear(GL_DEPTH_BUFFER_BIT);
+        drawSky(camera, frame, width, height);
+        break;
+    case CameraClear::SolidColor: {
+        const Vec3 c = srgb(camera.background);
+        glClearColor(c.r, c.g, c.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        break;
+    }
+    case CameraClear::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
+    case CameraClear::Nothing: break;
+    }
+
+    const glm::mat4 view = camera.viewMatrix();
+    std::vector<const MeshItem*> opaque;
+    std::vector<std::pair<float, const MeshItem*>> seeThrough;
+    for (const MeshItem& item : frame.items) {
+        if (!camera.drawsLayer(item.layer))
+            continue;
+        if (item.color.a < 1)
+            seeThrough.emplace_back((view * Vec4(item.centre, 1)).z, &item);
+        else
+            opaque.push_back(&item);
+    }
+    if (opaque.empty() && seeThrough.empty())
+        return;
+    std::stable_sort(seeThrough.begin(), seeThrough.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+
+    meshProgram_.use();
+    const glm::mat4 viewProj = camera.viewProjection(width, height);
+    const Vec3 eye = camera.entity().position();
+    glUniformMatrix4fv(mesh_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(mesh_.cameraPos, 1, glm::value_ptr(eye));
+    glUniform3fv(mesh_.sunDir, 1, glm::value_ptr(frame.sunDirection));
+    glUniform3fv(mesh_.sunColor, 1, glm::value_ptr(frame.sunColor));
+    glUniform3fv(mesh_.skyAmbient, 1, glm::value_ptr(frame.skyAmbient));
+    glUniform3fv(mesh_.groundAmbient, 1, glm::value_ptr(frame.groundAmbient));
+    glUniform3fv(mesh_.fogColor, 1, glm::value_ptr(frame.fogColor));
+    glUniform1f(mesh_.fogDensity, frame.fogDensity);
+    glUniform1i(mesh_.texture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+
+    const auto drawItem = [&](const MeshItem& item) {
+        std::array<Vec3, kMaxLocalLights> pos{}, color{}, dir{};
+        std::array<float, kMaxLocalLights> range{};
+        std::array<Vec2, kMaxLocalLights> cone{};
+        for (int k = 0; k < item.lightCount; ++k) {
+            const LocalLight& l = frame.lights[static_cast<std::size_t>(item.lights[k])];
+            pos[k] = l.position;
+            color[k] = l.color;
+            dir[k] = l.direction;
+            range[k] = l.range;
+            cone[k] = l.spotCos;
+        }
+        glUniformMatrix4fv(mesh_.model, 1, GL_FALSE, glm::value_ptr(item.model));
+        glUniformMatrix3fv(mesh_.normalMatrix, 1, GL_FALSE, glm::value_ptr(item.normalMatrix));
+        glUniform4fv(mesh_.color, 1, glm::value_ptr(item.color));
+        glUniform1i(mesh_.lightCount, item.lightCount);
+        glUniform3fv(mesh_.lightPos, kMaxLocalLights, glm::value_ptr(pos[0]));
+        glUniform3fv(mesh_.lightColor, kMaxLocalLights, glm::value_ptr(color[0]));
+        glUniform3fv(mesh_.spotDir, kMaxLocalLights, glm::value_ptr(dir[0]));
+        glUniform1fv(mesh_.lightRange, kMaxLocalLights, range.data());
+        glUniform2fv(mesh_.spotCos, kMaxLocalLights, glm::value_ptr(cone[0]));
+        glUniform1i(mesh_.useTexture, item.texture != 0);
+        glBindTexture(GL_TEXTURE_2D, item.texture);
+        glFrontFace(item.mirrored ? GL_CW : GL_CCW);
+        const GpuMesh& g = meshes_[static_cast<std::size_t>(item.renderer->mesh)];
+        glBindVertexArray(g.vao);
+        glDrawArrays(GL_TRIANGLES, 0, g.count);
+    };
+
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glUniform1i(mesh_.opaque, 1);
+    for (const MeshItem* item : opaque)
+        drawItem(*item);
+
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glUniform1i(mesh_.opaque, 0);
+    for (const auto& [depth, item] : seeThrough)
+        drawItem(*item);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+} // namespace platform

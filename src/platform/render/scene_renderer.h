@@ -1,0 +1,63 @@
+#pragma once
+// The 3D pass: every enabled camera on an active entity, by depth, clears as its clear flag
+// says and draws the enabled mesh renderers on active entities whose layer its culling mask
+// holds. Opaque meshes first, then the see-through ones (alpha below 1) from far to near with
+// blending. Lighting: the first directional light (or a default sun), up to four spot or point
+// lights per mesh, the scene's ambient light with a hint of sky above and ground below, and
+// its fog. Colours are lit in linear space and written back as sRGB.
+
+#include "platform/render/gl_program.h"
+
+#include <array>
+#include <functional>
+#include <string>
+
+namespace platform {
+
+class World;
+class Camera;
+struct SceneFrame;
+
+class SceneRenderer {
+  public:
+    // The texture of a picture by its id; 0 when it has none. The texture's first row is the
+    // picture's top row.
+    using PictureTextures = std::function<GLuint(const std::string& pictureId)>;
+
+    // Needs a current OpenGL 3.3 core context; `textures` may be empty (no textured meshes).
+    explicit SceneRenderer(PictureTextures textures = {});
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Draws the world's cameras into the current framebuffer of `width` x `height` pixels.
+    // With no camera the screen is cleared to black. Afterwards depth test, culling, blending
+    // and the scissor are off and the viewport is the whole screen.
+    void draw(const World& world, int width, int height);
+
+  private:
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0;
+        GLsizei count = 0;
+    };
+    struct MeshUniforms {
+        GLint model, normalMatrix, viewProj, color, useTexture, texture, cameraPos, sunDir,
+            sunColor, skyAmbient, groundAmbient, fogColor, fogDensity, lightCount, lightPos,
+            lightColor, lightRange, spotDir, spotCos, opaque;
+    };
+    struct SkyUniforms {
+        GLint inverseViewProj, top, bottom, horizon, horizonAmount;
+    };
+    void drawCamera(const Camera& camera, const SceneFrame& frame, int width, int height);
+    void drawSky(const Camera& camera, const SceneFrame& frame, int width, int height);
+
+    PictureTextures textures_;
+    GlProgram meshProgram_;
+    GlProgram skyProgram_;
+    MeshUniforms mesh_{};
+    SkyUniforms sky_{};
+    std::array<GpuMesh, 6> meshes_{};
+    GLuint skyVao_ = 0;
+};
+
+} // namespace platform

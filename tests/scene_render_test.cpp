@@ -1,0 +1,460 @@
+// The primitive meshes, and the 3D pass drawn into a hidden 256 x 256 window and read back:
+// clears, culling masks, camera order, lights, fog, colours, pictures, blending.
+
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/scene_renderer.h"
+#include "platform/render/window.h"
+#include "platform/scene/world.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <epoxy/gl.h>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::Camera;
+using platform::CameraClear;
+using platform::Color;
+using platform::Entity;
+using platform::Light;
+using platform::LightType;
+using platform::MeshRenderer;
+using platform::PrimitiveMesh;
+using platform::SceneLighting;
+using platform::Vec3;
+
+// --- Meshes (no GL) ------------------------------------------------------------------------
+
+struct PrimitiveCase {
+    PrimitiveMesh mesh;
+    Vec3 min, max;
+    bool solid; // closed: every facet faces away from the centre
+    Vec3 facing; // open ones: the side every facet faces
+};
+
+TEST(SceneRenderMeshes, PrimitivesHaveTheirSizeAndFlatFacetsWoundOutwards) {
+    const PrimitiveCase cases[] = {
+        {PrimitiveMesh::Box, Vec3(-0.5f), Vec3(0.5f), true, {}},
+        {PrimitiveMesh::Sphere, Vec3(-0.5f), Vec3(0.5f), true, {}},
+        {PrimitiveMesh::Capsule, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}, true, {}},
+        {PrimitiveMesh::Cylinder, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}, true, {}},
+        {PrimitiveMesh::Plane, {-5, 0, -5}, {5, 0, 5}, false, {0, 1, 0}},
+        {PrimitiveMesh::Quad, {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, false, {0, 0, -1}},
+    };
+    for (const PrimitiveCase& c : cases) {
+        SCOPED_TRACE(platform::EnumNames<PrimitiveMesh>::names[static_cast<int>(c.mesh)]);
+        const platform::MeshData data = platform::buildPrimitive(c.mesh);
+        ASSERT_FALSE(data.vertices.empty());
+        ASSERT_EQ(data.vertices.size() % 3, 0u);
+        EXPECT_LT(data.vertices.size(), 3u * 1000) << "low-poly";
+        Vec3 lo(1e9f), hi(-1e9f), areaNormal(0);
+        for (std::size_t i = 0; i < data.vertices.size(); i += 3) {
+            const auto& a = data.vertices[i];
+            const auto& b = data.vertices[i + 1];
+            const auto& v = data.vertices[i + 2];
+            for (const auto* p : {&a, &b, &v}) {
+                lo = glm::min(lo, p->position);
+                hi = glm::max(hi, p->position);
+                EXPECT_NEAR(glm::length(p->normal), 1, 1e-4f);
+                EXPECT_LT(glm::distance(p->normal, a.normal), 1e-5f) << "one normal per facet";
+                EXPECT_LE(glm::length(p->position), platform::primitiveRadius(c.mesh) + 1e-4f);
+            }
+            const Vec3 cross = glm::cross(b.position - a.position, v.position - a.position);
+            // Left-handed space: a front face's cross product points away from the viewer,
+            // that is against the outward normal.
+            EXPECT_LT(glm::dot(cross, a.normal), 0) << "triangle " << i / 3 << " winds inwards";
+            EXPECT_NEAR(glm::dot(glm::normalize(cross), -a.normal), 1, 0.02f)
+                << "triangle " << i / 3 << " normal is not the facet's";
+            const Vec3 centre = (a.position + b.position + v.position) / 3.0f;
+            if (c.solid)
+                EXPECT_GT(glm::dot(a.normal, centre), 0) << "triangle " << i / 3;
+            else
+                EXPECT_LT(glm::distance(a.normal, c.facing), 1e-5f);
+            areaNormal += cross;
+        }
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(lo[k], c.min[k], 1e-4f) << "axis " << k;
+            EXPECT_NEAR(hi[k], c.max[k], 1e-4f) << "axis " << k;
+        }
+        if (c.solid) { // a closed surface: the facets' area vectors cancel
+            EXPECT_LT(glm::length(areaNormal), 1e-3f);
+        }
+    }
+}
+
+TEST(SceneRenderMeshes, DrawnColourIsClampedAndAlphaOverOneIsOpaque) {
+    struct Case {
+        Color given, drawn;
+        bool transparent;
+    };
+    const Case cases[] = {
+        {{1, 1, 1, 1}, {1, 1, 1, 1}, false},
+        {{0.2f, 0.2f, 0.2f, 1.5f}, {0.2f, 0.2f, 0.2f, 1}, false},
+        {{1.4f, -0.3f, 0.5f, 0.5f}, {1, 0, 0.5f, 0.5f}, true},
+        {{0.1f, 0.2f, 0.3f, -1}, {0.1f, 0.2f, 0.3f, 0}, true},
+    };
+    for (const Case& c : cases) {
+        MeshRenderer r;
+        r.color = c.given;
+        EXPECT_EQ(r.drawnColor(), c.drawn);
+        EXPECT_EQ(r.transparent(), c.transparent);
+    }
+}
+
+// --- Drawing ---------------------------------------------------------------------------------
+
+constexpr int kSize = 256;
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    int distance(Rgb o) const { return std::abs(r - o.r) + std::abs(g - o.g) + std::abs(b - o.b); }
+};
+std::ostream& operator<<(std::ostream& os, Rgb c) {
+    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+Rgb bytes(Color c) {
+    return {int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f)};
+}
+
+class SceneRender : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        // A hidden window: no display needed.
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        window_ = platform::Window::open(kSize, kSize, "scene render test", windowError_);
+    }
+    static void TearDownTestSuite() { window_.reset(); }
+
+    SceneRender() {
+        registry_.add<Camera>("Camera");
+        registry_.add<MeshRenderer>("MeshRenderer");
+        registry_.add<Light>("Light");
+        registry_.add<SceneLighting>("SceneLighting");
+    }
+    void SetUp() override {
+        if (!window_)
+            GTEST_SKIP() << "no OpenGL context: " << windowError_;
+        reset();
+    }
+    void TearDown() override {
+        renderer_.reset();
+        if (signTexture_)
+            glDeleteTextures(1, &signTexture_);
+    }
+    // An empty world and a fresh renderer.
+    void reset() {
+        renderer_.reset();
+        world_ = std::make_unique<platform::World>(registry_);
+        renderer_ = std::make_unique<platform::SceneRenderer>(
+            [this](const std::string& id) -> GLuint { return id == "sign" ? signTexture_ : 0; });
+    }
+
+    platform::World& world() { return *world_; }
+    Camera& camera(Vec3 position = Vec3(0), Vec3 euler = Vec3(0)) {
+        Entity& e = world().createEntity("Camera");
+        e.setPosition(position);
+        e.setEulerAngles(euler);
+        return e.addComponent<Camera>();
+    }
+    MeshRenderer& mesh(PrimitiveMesh kind, Vec3 position, Color color, Vec3 scale = Vec3(1)) {
+        Entity& e = world().createEntity("Mesh");
+        e.setPosition(position);
+        e.setLocalScale(scale);
+        MeshRenderer& r = e.addComponent<MeshRenderer>();
+        r.mesh = kind;
+        r.color = color;
+        return r;
+    }
+    // Scene settings with a sky of one colour, so a pixel of sky is known exactly.
+    SceneLighting& plainSky(Color sky) {
+        SceneLighting& s = world().createEntity("Lighting").addComponent<SceneLighting>();
+        s.skyTop = sky;
+        s.skyBottom = sky;
+        return s;
+    }
+
+    void draw() {
+        renderer_->draw(world(), kSize, kSize);
+        ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        pixels_.assign(std::size_t(kSize) * kSize * 4, 0);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+    }
+    // A pixel of the last drawing, x from the left, y from the bottom.
+    Rgb at(int x, int y) const {
+        const std::uint8_t* p = &pixels_[(std::size_t(y) * kSize + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    Rgb centre() const { return at(kSize / 2, kSize / 2); }
+    Rgb at(const Camera& cam, Vec3 world) const {
+        const Vec3 s = cam.worldToScreenPoint(world, kSize, kSize);
+        return at(int(s.x), int(s.y));
+    }
+    std::array<Rgb, 4> corners() const {
+        return {at(1, 1), at(kSize - 2, 1), at(1, kSize - 2), at(kSize - 2, kSize - 2)};
+    }
+
+    GLuint signTexture_ = 0;
+
+  private:
+    static inline std::unique_ptr<platform::Window> window_;
+    static inline std::string windowError_;
+    platform::ComponentRegistry registry_;
+    std::unique_ptr<platform::World> world_;
+    std::unique_ptr<platform::SceneRenderer> renderer_;
+    std::vector<std::uint8_t> pixels_;
+};
+
+bool reddish(Rgb c) { return c.r > 100 && c.r > 2 * c.g && c.r > 2 * c.b; }
+bool greenish(Rgb c) { return c.g > 100 && c.g > 2 * c.r && c.g > 2 * c.b; }
+
+TEST_F(SceneRender, ARedBoxInFrontFillsTheCentreAndTheCornersShowTheSky) {
+    camera();
+    mesh(PrimitiveMesh::Box, {0, 0, 3}, {1, 0, 0, 1});
+    draw();
+    EXPECT_TRUE(reddish(centre())) << centre();
+    for (const Rgb c : corners()) // the default sky is blue
+        EXPECT_GT(c.b, c.r + 30) << c;
+    EXPECT_GT(at(2, kSize - 2).b - at(2, kSize - 2).r, at(2, 1).b - at(2, 1).r)
+        << "deeper blue above";
+
+    plainSky({0.9f, 0.5f, 0.1f, 1});
+    draw();
+    EXPECT_TRUE(reddish(centre())) << centre();
+    for (const Rgb c : corners())
+        EXPECT_LE(c.distance(bytes({0.9f, 0.5f, 0.1f, 1})), 4) << c;
+}
+
+TEST_F(SceneRender, ACameraDrawsOnlyTheLayersInItsCullingMask) {
+    struct Case {
+        int mask;
+        bool drawn;
+    };
+    for (const Case c : {Case{-1, true}, Case{~(1 << 5), false}, Case{1 << 5, true},
+                         Case{1 << 4, false}, Case{0, false}}) {
+        SCOPED_TRACE(c.mask);
+        reset();
+        plainSky({0.2f, 0.3f, 0.9f, 1});
+        camera().cullingMask = c.mask;
+        mesh(PrimitiveMesh::Box, {0, 0, 3}, {1, 0, 0, 1}).entity().setLayer(5);
+        draw();
+        if (c.drawn)
+            EXPECT_TRUE(reddish(centre())) << centre();
+        else
+            EXPECT_LE(centre().distance(bytes({0.2f, 0.3f, 0.9f, 1})), 4) << centre();
+    }
+}
+
+// The rifle camera pattern: a second camera, later by depth, clears only depth and draws its
+// own layer over the scene, even what lies behind the scene's nearer things.
+TEST_F(SceneRender, ADepthClearingCameraDrawsItsLayerOverTheFirstCamerasPicture) {
+    const Color sky{0.2f, 0.3f, 0.9f, 1};
+    plainSky(sky);
+    Camera& rifle = camera(); // first in the tree, but its depth draws it last
+    rifle.depth = 1;
+    rifle.clear = CameraClear::Depth;
+    rifle.cullingMask = 1 << 8;
+    Camera& scene = camera();
+    scene.cullingMask = ~(1 << 8);
+    mesh(PrimitiveMesh::Box, {0, 0, 3}, {1, 0, 0, 1});
+    mesh(PrimitiveMesh::Quad, {0, 0, 6}, {0, 1, 0, 1}).entity().setLayer(8);
+    draw();
+    EXPECT_TRUE(greenish(centre())) << centre();
+    EXPECT_TRUE(reddish(at(kSize / 2 + 30, kSize / 2))) << "the box beside the quad";
+    for (const Rgb c : corners())
+        EXPECT_LE(c.distance(bytes(sky)), 4) << c;
+
+    rifle.clear = CameraClear::Nothing; // the box's depth now hides the quad
+    draw();
+    EXPECT_TRUE(reddish(centre())) << centre();
+}
+
+TEST_F(SceneRender, ClearFlagsAndViewports) {
+    Camera& left = camera();
+    left.clear = CameraClear::SolidColor;
+    left.background = {0, 0.8f, 0.2f, 1};
+    Camera& right = camera();
+    right.depth = 1;
+    right.viewport = {0.5f, 0, 0.5f, 1};
+    right.clear = CameraClear::SolidColor;
+    right.background = {0.1f, 0.2f, 0.9f, 1};
+    draw();
+    EXPECT_LE(at(20, 128).distance(bytes(left.background)), 2) << at(20, 128);
+    EXPECT_LE(at(236, 128).distance(bytes(right.background)), 2) << at(236, 128);
+
+    right.background = {1, 0, 0, 1};
+    for (const CameraClear keeps : {CameraClear::Nothing, CameraClear::Depth}) {
+        right.clear = keeps;
+        left.viewport = {0, 0, 0.5f, 1};
+        draw();
+        EXPECT_LE(at(236, 128).distance(bytes({0.1f, 0.2f, 0.9f, 1})), 2) << at(236, 128);
+    }
+    right.clear = CameraClear::Skybox;
+    plainSky({0.9f, 0.9f, 0.1f, 1});
+    draw();
+    EXPECT_LE(at(236, 128).distance(bytes({0.9f, 0.9f, 0.1f, 1})), 4) << at(236, 128);
+    EXPECT_LE(at(20, 128).distance(bytes(left.background)), 2) << at(20, 128);
+}
+
+TEST_F(SceneRender, WithoutACameraTheScreenIsBlack) {
+    mesh(PrimitiveMesh::Box, {0, 0, 3}, {1, 0, 0, 1});
+    Camera& off = camera();
+    off.setEnabled(false);
+    draw();
+    EXPECT_EQ(centre().distance({0, 0, 0}), 0) << centre();
+}
+
+TEST_F(SceneRender, FogTintsAFarBoxTowardTheFogColourMoreThanANearOne) {
+    const Color fogColor{1, 0, 1, 1};
+    SceneLighting& lighting = plainSky({0.2f, 0.3f, 0.9f, 1});
+    lighting.fogColor = fogColor;
+    lighting.fogDensity = 0.03f;
+    const Camera& cam = camera();
+    mesh(PrimitiveMesh::Box, {-2, 0, 6}, {1, 1, 1, 1});
+    mesh(PrimitiveMesh::Box, {15, 0, 60}, {1, 1, 1, 1}, Vec3(10));
+    const Vec3 nearFace{-2, 0, 5.5f}, farFace{15, 0, 55};
+
+    lighting.fog = false;
+    draw();
+    const Rgb nearClear = at(cam, nearFace), farClear = at(cam, farFace);
+    EXPECT_LE(nearClear.distance(farClear), 6) << "lit alike without fog";
+
+    lighting.fog = true;
+    draw();
+    const Rgb nearFog = at(cam, nearFace), farFog = at(cam, farFace);
+    const Rgb magenta = bytes(fogColor);
+    EXPECT_LT(farFog.distance(magenta) + 150, nearFog.distance(magenta))
+        << "near " << nearFog << " far " << farFog;
+    EXPECT_LT(farFog.g, 60) << farFog;
+    EXPECT_LE(nearFog.distance(nearClear), 40) << "six metres stay nearly clear";
+}
+
+TEST_F(SceneRender, ABurntColourDrawsDarkAndOpaque) {
+    camera();
+    plainSky({1, 1, 1, 1});
+    MeshRenderer& box = mesh(PrimitiveMesh::Box, {0, 0, 3}, {0.2f, 0.2f, 0.2f, 1.5f});
+    draw();
+    const Rgb burnt = centre();
+    EXPECT_LT(burnt.r, 100) << burnt;
+    EXPECT_LE(std::abs(burnt.r - burnt.b), 3) << "grey " << burnt;
+
+    box.color = {0.2f, 0.2f, 0.2f, 1};
+    draw();
+    EXPECT_LE(centre().distance(burnt), 1) << "as opaque as alpha 1";
+    box.color = {0.2f, 0.2f, 0.2f, 0.5f};
+    draw();
+    EXPECT_GT(centre().r, burnt.r + 60) << "half see-through shows the white sky";
+}
+
+TEST_F(SceneRender, SeeThroughMeshesBlendFromFarToNear) {
+    camera();
+    plainSky({0, 0, 0, 1});
+    // Made near first, so drawing in tree order would put the far one on top.
+    mesh(PrimitiveMesh::Quad, {0, 0, 3}, {1, 0, 0, 0.5f});
+    mesh(PrimitiveMesh::Quad, {0, 0, 5}, {0, 0, 1, 0.5f}, Vec3(4));
+    draw();
+    EXPECT_GT(centre().r, centre().b + 30) << centre();
+    EXPECT_GT(centre().b, 20) << "the far one shows through " << centre();
+}
+
+TEST_F(SceneRender, APictureTexturesTheMeshTopRowUp) {
+    // 1 x 2 picture: a blue top row over a yellow bottom row.
+    const std::uint8_t texels[] = {0, 0, 255, 255, 255, 255, 0, 255};
+    glGenTextures(1, &signTexture_);
+    glBindTexture(GL_TEXTURE_2D, signTexture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    const Camera& cam = camera();
+    plainSky({0, 0, 0, 1});
+    MeshRenderer& sign = mesh(PrimitiveMesh::Quad, {0, 0, 2}, {1, 1, 1, 1});
+    sign.picture = {"sign"};
+    draw();
+    const Rgb top = at(cam, {0, 0.25f, 2}), bottom = at(cam, {0, -0.25f, 2});
+    EXPECT_GT(top.b, top.r + 80) << top;
+    EXPECT_GT(bottom.r, bottom.b + 80) << bottom;
+    EXPECT_GT(bottom.g, bottom.b + 80) << bottom;
+
+    sign.picture = {"unknown"}; // no texture: the plain colour
+    draw();
+    EXPECT_LE(at(cam, {0, 0.25f, 2}).distance(at(cam, {0, -0.25f, 2})), 3);
+}
+
+// In the dark (no ambient, a sun of no strength) only local lights show a white quad.
+TEST_F(SceneRender, SpotAndPointLightsReachAsFarAsTheirRangeAndCone) {
+    struct Case {
+        const char* what;
+        LightType type;
+        Vec3 position, euler;
+        float range;
+        bool lit;
+    };
+    const Case cases[] = {
+        {"point in reach", LightType::Point, {0, 0, 4}, {}, 3, true},
+        {"point out of reach", LightType::Point, {0, 0, 4}, {}, 0.5f, false},
+        {"spot aimed at the quad", LightType::Spot, {0, 0, 2}, {}, 6, true},
+        {"spot aimed away", LightType::Spot, {0, 0, 2}, {0, 180, 0}, 6, false},
+        {"spot aimed beside", LightType::Spot, {0, 0, 2}, {0, 40, 0}, 6, false},
+        {"no light", LightType::Directional, {0, 0, 4}, {}, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        plainSky({0, 0, 0, 1}).ambient = {0, 0, 0, 1};
+        world().createEntity("Sun").addComponent<Light>().intensity = 0;
+        camera();
+        mesh(PrimitiveMesh::Quad, {0, 0, 5}, {1, 1, 1, 1}, Vec3(4));
+        if (c.type != LightType::Directional) {
+            Entity& e = world().createEntity("Lamp");
+            e.setPosition(c.position);
+            e.setEulerAngles(c.euler);
+            Light& l = e.addComponent<Light>();
+            l.type = c.type;
+            l.color = {1, 0, 0, 1};
+            l.intensity = 2;
+            l.range = c.range;
+        }
+        draw();
+        if (c.lit) {
+            EXPECT_GT(centre().r, 100) << centre();
+            EXPECT_LT(centre().g, 10) << centre();
+        } else {
+            EXPECT_LT(centre().distance({0, 0, 0}), 6) << centre();
+        }
+    }
+}
+
+TEST_F(SceneRender, TheSunLightsFacesTurnedToItAndScaleMayMirror) {
+    camera();
+    plainSky({0, 0, 0, 1});
+    Entity& sun = world().createEntity("Sun");
+    sun.addComponent<Light>();
+    MeshRenderer& box = mesh(PrimitiveMesh::Box, {0, 0, 3}, {1, 1, 1, 1});
+    sun.setEulerAngles({0, 0, 0}); // shining along +z: onto the face we see
+    draw();
+    const Rgb facing = centre();
+    sun.setEulerAngles({0, 180, 0}); // from behind the box
+    draw();
+    const Rgb away = centre();
+    EXPECT_GT(facing.r, away.r + 80) << facing << " " << away;
+
+    // A mirrored box shows its outside, lit as before.
+    sun.setEulerAngles({0, 0, 0});
+    box.entity().setLocalScale({-1, 1, 1});
+    draw();
+    EXPECT_LE(centre().distance(facing), 3) << centre() << " " << facing;
+}
+
+} // namespace

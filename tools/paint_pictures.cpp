@@ -1,0 +1,54 @@
+// Paints every picture of content/pictures.yaml into a folder as PNG files, to look at them.
+//
+//     paint_pictures OUT_DIR [CONTENT_DIR]
+
+#include "platform/content_error.h"
+#include "platform/render/painter.h"
+#include "platform/scene/content.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+int main(int argc, char** argv) {
+    namespace fs = std::filesystem;
+    if (argc < 2 || argc > 3) {
+        std::cerr << "usage: paint_pictures OUT_DIR [CONTENT_DIR]\n";
+        return 2;
+    }
+    const fs::path out = argv[1];
+    const fs::path content = argc == 3 ? fs::path(argv[2]) : fs::path(SNIPER_CONTENT_DIR);
+    std::ifstream in(content / "pictures.yaml", std::ios::binary);
+    if (!in) {
+        std::cerr << "cannot read " << (content / "pictures.yaml") << "\n";
+        return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    int failures = 0;
+    try {
+        const platform::Value pictures = platform::parseYaml(text.str(), "pictures.yaml");
+        for (const auto& [id, description] : pictures.entries) {
+            try {
+                const platform::Image image = platform::paintPicture(description, id);
+                const fs::path file = out / (id + ".png");
+                if (!platform::writePng(image, file)) {
+                    std::cerr << "cannot write " << file << "\n";
+                    ++failures;
+                    continue;
+                }
+                std::cout << file.string() << " " << image.width << "x" << image.height << "\n";
+            } catch (const platform::ContentError& e) {
+                std::cerr << e.what() << "\n";
+                ++failures;
+            }
+        }
+    } catch (const platform::ContentError& e) {
+        std::cerr << e.what() << "\n";
+        return 3;
+    }
+    return failures == 0 ? 0 : 3;
+}
