@@ -213,8 +213,7 @@ TEST_F(CameraTest, RenderComponentsReflectEveryField) {
           "viewport"}},
         {"MeshRenderer", {"mesh", "color", "picture"}},
         {"Light", {"type", "color", "intensity", "range", "spot_angle"}},
-        {"SceneLighting",
-         {"ambient", "fog", "fog_color", "fog_density", "sky_top", "sky_bottom"}}};
+        {"SceneLighting", {"ambient", "fog", "fog_color", "fog_density", "sky_top", "sky_bottom"}}};
     for (const auto& [type, fields] : expected) {
         const platform::ComponentType* t = registry().find(type);
         ASSERT_NE(t, nullptr) << type;

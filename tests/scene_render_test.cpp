@@ -37,7 +37,7 @@ using platform::Vec3;
 struct PrimitiveCase {
     PrimitiveMesh mesh;
     Vec3 min, max;
-    bool solid; // closed: every facet faces away from the centre
+    bool solid;  // closed: every facet faces away from the centre
     Vec3 facing; // open ones: the side every facet faces
 };
 
@@ -213,8 +213,12 @@ class SceneRender : public ::testing::Test {
     std::vector<std::uint8_t> pixels_;
 };
 
-bool reddish(Rgb c) { return c.r > 100 && c.r > 2 * c.g && c.r > 2 * c.b; }
-bool greenish(Rgb c) { return c.g > 100 && c.g > 2 * c.r && c.g > 2 * c.b; }
+bool reddish(Rgb c) {
+    return c.r > 100 && c.r > 2 * c.g && c.r > 2 * c.b;
+}
+bool greenish(Rgb c) {
+    return c.g > 100 && c.g > 2 * c.r && c.g > 2 * c.b;
+}
 
 TEST_F(SceneRender, ARedBoxInFrontFillsTheCentreAndTheCornersShowTheSky) {
     camera();
@@ -436,7 +440,7 @@ TEST_F(SceneRender, SpotAndPointLightsReachAsFarAsTheirRangeAndCone) {
     }
 }
 
-TEST_F(SceneRender, TheSunLightsFacesTurnedToItAndScaleMayMirror) {
+TEST_F(SceneRender, TheSunLightsFacesTurnedToItWhateverTheScale) {
     camera();
     plainSky({0, 0, 0, 1});
     Entity& sun = world().createEntity("Sun");
@@ -453,6 +457,10 @@ TEST_F(SceneRender, TheSunLightsFacesTurnedToItAndScaleMayMirror) {
     // A mirrored box shows its outside, lit as before.
     sun.setEulerAngles({0, 0, 0});
     box.entity().setLocalScale({-1, 1, 1});
+    draw();
+    EXPECT_LE(centre().distance(facing), 3) << centre() << " " << facing;
+    // Squashed flat along z, its front still faces us.
+    box.entity().setLocalScale({1, 1, 0});
     draw();
     EXPECT_LE(centre().distance(facing), 3) << centre() << " " << facing;
 }

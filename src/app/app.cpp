@@ -258,7 +258,9 @@ int run(const Options& o) {
                           << " (--headless runs without one)\n";
                 return kExitUsage;
             }
-            renderer = std::make_unique<platform::Renderer>(engine.content(), engine.gui().fonts());
+            renderer = std::make_unique<platform::Renderer>(*window, engine.content(),
+                                                            engine.gui().fonts());
+            engine.setDrawer(renderer.get());
             platform::log::dev("drawing with " + platform::Renderer::describeDriver());
             platform::MixerAudio::Catalogue sounds;
             for (const std::string& id : engine.content().assetIds("sound"))
@@ -266,6 +268,14 @@ int run(const Options& o) {
             audio = platform::MixerAudio::openAudio(sounds);
             engine.setAudio(audio.get());
         }
+        // The engine outlives the window, the renderer and the sound device below.
+        struct Unhook {
+            Engine& engine;
+            ~Unhook() {
+                engine.setDrawer(nullptr);
+                engine.setAudio(nullptr);
+            }
+        } unhook{engine};
         const auto shoot = [&](const std::string& file) {
             if (!renderer)
                 return false;
@@ -295,8 +305,6 @@ int run(const Options& o) {
                 break;
             player.beforeFrame(engine, frameEnd);
             engine.runFrame(dt);
-            if (renderer)
-                renderer->draw(engine.world(), engine.gui(), window->width(), window->height());
             if (!player.afterFrame(engine, shoot))
                 break;
             if (o.screenshotAt && engine.clock().realTime() >= *o.screenshotAt - 1e-9) {

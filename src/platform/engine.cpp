@@ -4,6 +4,9 @@
 #include "platform/gui/legacy.h"
 #include "platform/gui/screen.h"
 #include "platform/random.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/trace.h"
 
 namespace platform {
@@ -17,6 +20,10 @@ void registerPlatformComponents(ComponentRegistry& r) {
     r.add<CanvasText>("CanvasText");
     r.add<CanvasButton>("CanvasButton");
     r.add<AudioSource>("AudioSource");
+    r.add<Camera>("Camera");
+    r.add<MeshRenderer>("MeshRenderer");
+    r.add<Light>("Light");
+    r.add<SceneLighting>("SceneLighting");
 }
 
 Engine::Engine(const EngineOptions& options,
@@ -99,7 +106,9 @@ void Engine::runFrame(double realSeconds) {
     // 8. Animation (none yet).
     // 9. "Late frame".
     world_->dispatch([](Component& c) { c.onLateFrame(); }, "late frame");
-    // 10. Cameras draw by depth (in the window build).
+    // 10. Cameras draw by depth.
+    if (drawer_)
+        drawer_->drawCameras(*world_);
     // 11. The GUI pass: immediate-mode GUI, then the frame's element list.
     const Vec2 pressAt = input_.pointerPressPosition();
     const Vec2 at = input_.pointerPosition();
@@ -109,6 +118,8 @@ void Engine::runFrame(double realSeconds) {
     gui_.beginImmediatePass();
     world_->dispatch([](Component& c) { c.onGui(); }, "GUI pass");
     gui_.buildFrame(*world_);
+    if (drawer_)
+        drawer_->drawGui(gui_);
     // 12. Entities marked for destruction go.
     world_->destroyMarked(clock_.gameTime());
 }

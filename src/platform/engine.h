@@ -26,6 +26,15 @@ struct EngineOptions {
     std::uint32_t seed = 1;
 };
 
+// Draws a frame, in the window build: the cameras at their place in the frame order, then
+// the GUI pass's elements.
+class FrameDrawer {
+public:
+    virtual ~FrameDrawer() = default;
+    virtual void drawCameras(const World& world) = 0;
+    virtual void drawGui(const GuiSystem& gui) = 0;
+};
+
 class Engine {
   public:
     // Registers the platform's components, then the game's through `registerGame`, and reads
@@ -50,6 +59,8 @@ class Engine {
     const ComponentRegistry& registry() const { return registry_; }
     // Sound goes to `device` from now on (not owned); nullptr: silence.
     void setAudio(AudioDevice* device);
+    // Frames are drawn by `drawer` from now on (not owned); nullptr: not drawn (headless).
+    void setDrawer(FrameDrawer* drawer) { drawer_ = drawer; }
 
   private:
     void loadFonts();
@@ -64,6 +75,7 @@ class Engine {
     std::unique_ptr<ContentLibrary> content_;
     std::unique_ptr<World> world_;
     std::unique_ptr<SceneManager> scenes_;
+    FrameDrawer* drawer_ = nullptr;
 };
 
 // Registers the platform's own components (GUI, canvas, audio) under their content names.

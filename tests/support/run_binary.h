@@ -54,12 +54,15 @@ inline std::filesystem::path freshFolder(const std::string& prefix) {
 
 // Runs build/sniper --headless with `args`; the trace goes to a file that is read back.
 // `contentDir`, when given, replaces the game's content folder.
+// `wrapper` goes in front of the command (xvfb-run, say); `headless` false opens the window.
 inline GameRun runGame(const std::vector<std::string>& args, const std::filesystem::path& work,
-                       const std::filesystem::path& contentDir = {}) {
+                       const std::filesystem::path& contentDir = {},
+                       const std::string& wrapper = {}, bool headless = true) {
     const auto trace = work / "trace.jsonl";
     const auto errors = work / "stderr.txt";
     std::string cmd = contentDir.empty() ? "" : "SNIPER_CONTENT='" + contentDir.string() + "' ";
-    cmd += std::string("'") + SNIPER_BINARY + "' --headless --trace '" + trace.string() + "'";
+    cmd += wrapper + "'" + SNIPER_BINARY + "'" + (headless ? " --headless" : "") + " --trace '" +
+           trace.string() + "'";
     for (const auto& a : args)
         cmd += " '" + a + "'";
     cmd += " 2>'" + errors.string() + "' >/dev/null";

@@ -50,7 +50,6 @@ void gatherLegacy(const Entity& e, std::vector<std::pair<float, GuiElement>>& ou
             g.picture = t->picture.id;
             g.rect = t->screenRect();
             g.color = t->color;
-            g.entity = &e;
             out.emplace_back(e.position().z, std::move(g));
         } else if (const auto* x = dynamic_cast<const GUIText*>(c.get()); x && x->visible()) {
             GuiElement g;
@@ -62,7 +61,6 @@ void gatherLegacy(const Entity& e, std::vector<std::pair<float, GuiElement>>& ou
             g.font = x->font.id;
             g.fontSize = x->effectiveFontSize();
             g.alignment = static_cast<int>(x->alignment);
-            g.entity = &e;
             out.emplace_back(e.position().z, std::move(g));
         }
     }
@@ -88,7 +86,6 @@ void gatherCanvas(const Entity& e, std::vector<GuiElement>& out) {
             g.color = image->color;
             g.rotation = turn;
             g.interactive = !button || button->interactable;
-            g.entity = &e;
             out.push_back(std::move(g));
         }
         if (const auto* text = e.getComponent<CanvasText>(); text && text->isActiveAndEnabled()) {
@@ -103,7 +100,6 @@ void gatherCanvas(const Entity& e, std::vector<GuiElement>& out) {
             g.alignment = static_cast<int>(text->alignment) % 3;
             g.verticalAlignment = static_cast<int>(text->alignment) / 3;
             g.rotation = turn;
-            g.entity = &e;
             out.push_back(std::move(g));
         }
     }

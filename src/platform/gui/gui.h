@@ -27,7 +27,6 @@ struct GuiElement {
     int verticalAlignment = 0; // 0 top, 1 middle, 2 bottom (texts in a rectangle)
     bool interactive = true;
     float rotation = 0; // degrees about the screen normal, counter-clockwise
-    const Entity* entity = nullptr;
 };
 
 class GuiSystem {

@@ -19,8 +19,7 @@ class World;
 
 enum class CameraClear { Skybox, SolidColor, Depth, Nothing };
 template <> struct EnumNames<CameraClear> {
-    static constexpr std::array<const char*, 4> names{"skybox", "solid_color", "depth",
-                                                      "nothing"};
+    static constexpr std::array<const char*, 4> names{"skybox", "solid_color", "depth", "nothing"};
 };
 
 // A half line: where it starts and its unit direction.
@@ -32,14 +31,14 @@ struct Ray {
 
 class Camera : public Component {
   public:
-    float depth = 0;          // lower draws first
-    float fieldOfView = 60;   // vertical, degrees
-    float nearClip = 0.3f;    // metres along the view
+    float depth = 0;        // lower draws first
+    float fieldOfView = 60; // vertical, degrees
+    float nearClip = 0.3f;  // metres along the view
     float farClip = 1000;
-    int cullingMask = -1;     // bit n set: entities on layer n are drawn
+    int cullingMask = -1; // bit n set: entities on layer n are drawn
     CameraClear clear = CameraClear::Skybox;
     Color background{0.19f, 0.30f, 0.47f, 1}; // the solid_color clear
-    Rect viewport{0, 0, 1, 1};                 // normalised x, y, width, height
+    Rect viewport{0, 0, 1, 1};                // normalised x, y, width, height
 
     static void describe(Fields<Camera>& f);
 

@@ -23,6 +23,8 @@ public:
     GuiRenderer& operator=(const GuiRenderer&) = delete;
 
     void draw(const std::vector<GuiElement>& elements, int width, int height);
+    // The texture of a picture, painted on first use and kept (0 when it cannot be drawn).
+    GLuint picture(const std::string& id);
 
 private:
     struct GlyphSlot {
@@ -30,7 +32,6 @@ private:
         Vec4 uv{0};
         FontLibrary::Glyph metrics; // coverage dropped once uploaded
     };
-    GLuint picture(const std::string& id);
     const GlyphSlot& glyph(const std::string& font, int size, char32_t cp);
     void drawText(const GuiElement& e);
     void quad(const Rect& rect, const Color& tint, GLuint texture, int mode, float degrees = 0,

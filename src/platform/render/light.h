@@ -29,8 +29,8 @@ class Light : public Component {
     LightType type = LightType::Directional;
     Color color{1.0f, 0.96f, 0.88f, 1};
     float intensity = 1;
-    float range = 10;      // spot and point: metres at which the light has faded out
-    float spotAngle = 30;  // spot: the full angle of the cone, degrees
+    float range = 10;     // spot and point: metres at which the light has faded out
+    float spotAngle = 30; // spot: the full angle of the cone, degrees
 
     static void describe(Fields<Light>& f);
 };

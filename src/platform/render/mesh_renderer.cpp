@@ -76,8 +76,8 @@ MeshData box() {
         const Vec3 right = glm::cross(f.up, -f.normal);
         const Vec3 c = f.normal * 0.5f;
         const Vec3 r = right * 0.5f, u = f.up * 0.5f;
-        b.quad({c - r - u, {0, 1}}, {c + r - u, {1, 1}}, {c + r + u, {1, 0}},
-               {c - r + u, {0, 0}}, f.normal);
+        b.quad({c - r - u, {0, 1}}, {c + r - u, {1, 1}}, {c + r + u, {1, 0}}, {c - r + u, {0, 0}},
+               f.normal);
     }
     return mesh;
 }
@@ -145,25 +145,36 @@ MeshData flatSquare(Vec3 normal, Vec3 right, Vec3 up, float size) {
 
 MeshData buildPrimitive(PrimitiveMesh mesh) {
     switch (mesh) {
-    case PrimitiveMesh::Box: return box();
-    case PrimitiveMesh::Sphere: return lathe(roundProfile(12, 0), kSegments);
-    case PrimitiveMesh::Capsule: return lathe(roundProfile(12, 0.5f), kSegments);
+    case PrimitiveMesh::Box:
+        return box();
+    case PrimitiveMesh::Sphere:
+        return lathe(roundProfile(12, 0), kSegments);
+    case PrimitiveMesh::Capsule:
+        return lathe(roundProfile(12, 0.5f), kSegments);
     case PrimitiveMesh::Cylinder:
         return lathe({{0, 1}, {0.5f, 1}, {0.5f, -1}, {0, -1}}, kSegments);
-    case PrimitiveMesh::Plane: return flatSquare({0, 1, 0}, {1, 0, 0}, {0, 0, 1}, 10);
-    case PrimitiveMesh::Quad: return flatSquare({0, 0, -1}, {1, 0, 0}, {0, 1, 0}, 1);
+    case PrimitiveMesh::Plane:
+        return flatSquare({0, 1, 0}, {1, 0, 0}, {0, 0, 1}, 10);
+    case PrimitiveMesh::Quad:
+        return flatSquare({0, 0, -1}, {1, 0, 0}, {0, 1, 0}, 1);
     }
     return {};
 }
 
 float primitiveRadius(PrimitiveMesh mesh) {
     switch (mesh) {
-    case PrimitiveMesh::Box: return std::sqrt(0.75f);
-    case PrimitiveMesh::Sphere: return 0.5f;
-    case PrimitiveMesh::Capsule: return 1.0f;
-    case PrimitiveMesh::Cylinder: return std::sqrt(1.25f);
-    case PrimitiveMesh::Plane: return std::sqrt(50.0f);
-    case PrimitiveMesh::Quad: return std::sqrt(0.5f);
+    case PrimitiveMesh::Box:
+        return std::sqrt(0.75f);
+    case PrimitiveMesh::Sphere:
+        return 0.5f;
+    case PrimitiveMesh::Capsule:
+        return 1.0f;
+    case PrimitiveMesh::Cylinder:
+        return std::sqrt(1.25f);
+    case PrimitiveMesh::Plane:
+        return std::sqrt(50.0f);
+    case PrimitiveMesh::Quad:
+        return std::sqrt(0.5f);
     }
     return 1.0f;
 }

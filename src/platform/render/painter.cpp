@@ -32,18 +32,34 @@ constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-B
 
 // --- Small maths --------------------------------------------------------------------------
 
-float radians(float degrees) { return degrees * kPi / 180.f; }
-float saturate(float v) { return std::clamp(v, 0.f, 1.f); }
+float radians(float degrees) {
+    return degrees * kPi / 180.f;
+}
+float saturate(float v) {
+    return std::clamp(v, 0.f, 1.f);
+}
 float smooth(float from, float to, float v) {
     const float t = saturate((v - from) / (to - from));
     return t * t * (3.f - 2.f * t);
 }
-C mixc(C a, C b, float t) { return a + (b - a) * t; }
-C lighten(C c, float t) { return mixc(c, C(1.f), t); }
-C darken(C c, float t) { return c * (1.f - t); }
-Rgba rgba(C c, float a = 1.f) { return {c, a}; }
-float luminance(C c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
-V direction(float degrees) { return {std::cos(radians(degrees)), std::sin(radians(degrees))}; }
+C mixc(C a, C b, float t) {
+    return a + (b - a) * t;
+}
+C lighten(C c, float t) {
+    return mixc(c, C(1.f), t);
+}
+C darken(C c, float t) {
+    return c * (1.f - t);
+}
+Rgba rgba(C c, float a = 1.f) {
+    return {c, a};
+}
+float luminance(C c) {
+    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
+V direction(float degrees) {
+    return {std::cos(radians(degrees)), std::sin(radians(degrees))};
+}
 // `p` turned by `degrees` about `centre` (screen angles: positive turns clockwise, y is down).
 V turn(V p, V centre, float degrees) {
     const V d = p - centre;
@@ -53,7 +69,9 @@ V turn(V p, V centre, float degrees) {
 
 // --- Signed distances (negative inside), in the units of the points given -----------------
 
-float circle(V p, V centre, float r) { return glm::length(p - centre) - r; }
+float circle(V p, V centre, float r) {
+    return glm::length(p - centre) - r;
+}
 float ring(V p, V centre, float r, float halfWidth) {
     return std::abs(glm::length(p - centre) - r) - halfWidth;
 }
@@ -90,7 +108,7 @@ float polygon(V p, std::span<const V> v) {
         const V e = v[j] - v[i], w = p - v[i];
         const V b = w - e * saturate(glm::dot(w, e) / glm::dot(e, e));
         d = std::min(d, glm::dot(b, b));
-        const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3))
             s = -s;
     }
@@ -109,11 +127,19 @@ float arc(V p, V centre, float r, float halfWidth, float from, float to) {
     return std::min(glm::length(q - direction(from) * r), glm::length(q - direction(to) * r)) -
            halfWidth;
 }
-float unite(float a, float b) { return std::min(a, b); }
-float intersect(float a, float b) { return std::max(a, b); }
-float cut(float a, float b) { return std::max(a, -b); }
+float unite(float a, float b) {
+    return std::min(a, b);
+}
+float intersect(float a, float b) {
+    return std::max(a, b);
+}
+float cut(float a, float b) {
+    return std::max(a, -b);
+}
 // The band of width `width` just inside an outline.
-float inner(float d, float width) { return std::max(d, -(d + width)); }
+float inner(float d, float width) {
+    return std::max(d, -(d + width));
+}
 
 // --- Deterministic randomness from a picture's id ------------------------------------------
 
@@ -210,12 +236,14 @@ Image Canvas::image() const {
         if (!changed)
             break;
     }
-    static constexpr std::array<int, 16> kBayer{0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
+    static constexpr std::array<int, 16> kBayer{0, 8,  2, 10, 12, 4, 14, 6,
+                                                3, 11, 1, 9,  15, 7, 13, 5};
     Image out(w_, h_);
     for (int y = 0; y < h_; ++y)
         for (int x = 0; x < w_; ++x) {
             const std::size_t i = static_cast<std::size_t>(y) * w_ + x;
-            const float dither = (static_cast<float>(kBayer[(y & 3) * 4 + (x & 3)]) + 0.5f) / 16.f - 0.5f;
+            const float dither =
+                (static_cast<float>(kBayer[(y & 3) * 4 + (x & 3)]) + 0.5f) / 16.f - 0.5f;
             std::uint8_t* p = out.pixel(x, y);
             for (int c = 0; c < 3; ++c)
                 p[c] = static_cast<std::uint8_t>(
@@ -228,7 +256,9 @@ Image Canvas::image() const {
 struct Box {
     V min, max;
 };
-Box around(V centre, V half) { return {centre - half, centre + half}; }
+Box around(V centre, V half) {
+    return {centre - half, centre + half};
+}
 
 template <class Paint> Rgba colourAt(const Paint& paint, V p) {
     if constexpr (std::is_invocable_v<const Paint&, V>)
@@ -263,9 +293,8 @@ class Pen {
     }
     // Keeps only what lies inside the shape.
     template <class Sdf> void clip(const Sdf& sdf) const {
-        visit(std::nullopt, 0.f, [&](int x, int y, V p) {
-            canvas_.at(x, y) *= saturate(0.5f - sdf(p) * scale_);
-        });
+        visit(std::nullopt, 0.f,
+              [&](int x, int y, V p) { canvas_.at(x, y) *= saturate(0.5f - sdf(p) * scale_); });
     }
 
   private:
@@ -282,8 +311,9 @@ class Pen {
         }
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
-                f(x, y, (V(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) - origin_) /
-                            scale_);
+                f(x, y,
+                  (V(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) - origin_) /
+                      scale_);
     }
 
     Canvas& canvas_;
@@ -305,7 +335,7 @@ Pen fitted(Canvas& canvas, V design) {
 void vignette(const Pen& pen, V size, float strength) {
     pen.flood([&](V p) {
         const V d = (p - size * 0.5f) / (size * 0.5f);
-        return rgba(C(0.f), strength * smooth(0.55f, 1.45f, glm::length(d)));
+        return rgba(C(0.f), strength * smooth(0.6f, 1.5f, glm::length(d)));
     });
 }
 
@@ -331,9 +361,9 @@ class Fields {
     void allow(std::initializer_list<std::string_view> keys) const {
         for (const auto& [key, value] : d_.entries)
             if (std::find(keys.begin(), keys.end(), key) == keys.end())
-                fail(key, "unknown field (expected " +
-                              joined(std::span<const std::string_view>(keys.begin(), keys.size())) +
-                              ")",
+                fail(key,
+                     "unknown field (expected " +
+                         joined(std::span<const std::string_view>(keys.begin(), keys.size())) + ")",
                      &value);
     }
     const Value* get(std::string_view field) const { return d_.find(field); }
@@ -368,8 +398,8 @@ class Fields {
     }
     C colour(const Value& v, std::string_view field) const {
         const auto bad = [&] {
-            fail(field, "expected a colour [r, g, b] of three numbers from 0 to 1, found " + found(v),
-                 &v);
+            fail(field,
+                 "expected a colour [r, g, b] of three numbers from 0 to 1, found " + found(v), &v);
         };
         if (v.kind != Value::Kind::List || v.items.size() != 3)
             bad();
@@ -387,7 +417,8 @@ class Fields {
         const Value* v = get(field);
         if (!v)
             return fallback;
-        if (v->kind == Value::Kind::Scalar && !v->quoted && (v->scalar == "true" || v->scalar == "false"))
+        if (v->kind == Value::Kind::Scalar && !v->quoted &&
+            (v->scalar == "true" || v->scalar == "false"))
             return v->scalar == "true";
         fail(field, "expected true or false, found " + found(*v), v);
     }
@@ -403,9 +434,9 @@ class Fields {
                 if (names[i] == value.scalar)
                     return static_cast<int>(i);
         fail(field,
-             (value.kind == Value::Kind::Scalar ? "unknown " + std::string(field) + " \"" +
-                                                      value.scalar + "\""
-                                                : "expected a name, found " + found(value)) +
+             (value.kind == Value::Kind::Scalar
+                  ? "unknown " + std::string(field) + " \"" + value.scalar + "\""
+                  : "expected a name, found " + found(value)) +
                  " (expected one of " + joined(names) + ")",
              &value);
     }
@@ -419,8 +450,8 @@ class Fields {
         for (int i = 0; i < 2; ++i) {
             const auto n = numberOf(v->items[i]);
             if (!n || *n != std::floor(*n) || *n < 1 || *n > 4096)
-                fail("size", "expected [width, height], whole numbers from 1 to 4096, found " +
-                                 found(*v),
+                fail("size",
+                     "expected [width, height], whole numbers from 1 to 4096, found " + found(*v),
                      v);
             out[i] = static_cast<int>(*n);
         }
@@ -501,7 +532,8 @@ float buttonIcon(int icon, V q) {
     case 4:
         return arrowIcon(q, icon == 3 ? -1.f : 1.f, 0.085f);
     case 5: { // house: roof, chimney and body, with a door cut out
-        const float roof = polygon(q, {V(0.f, -0.45f), V(0.48f, -0.03f), V(-0.48f, -0.03f)}) - 0.03f;
+        const float roof =
+            polygon(q, {V(0.f, -0.45f), V(0.48f, -0.03f), V(-0.48f, -0.03f)}) - 0.03f;
         const float body = box(q, V(0.f, 0.21f), V(0.33f, 0.25f), 0.04f);
         const float chimney = box(q, V(0.25f, -0.28f), V(0.055f, 0.12f), 0.015f);
         const float door = box(q, V(0.f, 0.34f), V(0.085f, 0.17f), 0.03f);
@@ -535,25 +567,31 @@ constexpr std::array<std::string_view, 4> kHelpIcons{"comeout", "shoot", "next",
 float helpIcon(int icon, V q) {
     switch (icon) {
     case 0: { // comeout: a car with its door open and a person stepping out of it
-        const float body = box4(q, V(-0.3f, 0.1f), V(0.2f, 0.12f), glm::vec4(0.03f, 0.06f, 0.03f, 0.03f));
-        const float cabin = polygon(q, {V(-0.5f, -0.02f), V(-0.44f, -0.26f), V(-0.24f, -0.26f),
-                                        V(-0.14f, -0.02f)}) - 0.02f;
+        const float body =
+            box4(q, V(-0.3f, 0.12f), V(0.21f, 0.1f), glm::vec4(0.04f, 0.08f, 0.03f, 0.03f));
+        const float cabin =
+            polygon(q, {V(-0.48f, 0.03f), V(-0.4f, -0.18f), V(-0.22f, -0.18f), V(-0.12f, 0.03f)}) -
+            0.02f;
         float car = unite(body, cabin);
-        car = cut(car, polygon(q, {V(-0.43f, -0.06f), V(-0.4f, -0.2f), V(-0.27f, -0.2f),
-                                   V(-0.21f, -0.06f)}));
-        car = cut(car, circle(q, V(-0.32f, 0.25f), 0.12f));
-        car = unite(car, circle(q, V(-0.32f, 0.25f), 0.08f));
-        float door = polygon(q, {V(-0.11f, -0.24f), V(0.02f, -0.3f), V(0.02f, 0.2f), V(-0.11f, 0.2f)}) - 0.015f;
-        door = cut(door, polygon(q, {V(-0.08f, -0.2f), V(-0.01f, -0.23f), V(-0.01f, -0.05f), V(-0.08f, -0.04f)}));
+        car = cut(car, polygon(q, {V(-0.42f, -0.01f), V(-0.37f, -0.13f), V(-0.25f, -0.13f),
+                                   V(-0.19f, -0.01f)}));
+        car = cut(car, circle(q, V(-0.33f, 0.25f), 0.12f));
+        car = unite(car, circle(q, V(-0.33f, 0.25f), 0.075f));
+        float door =
+            polygon(q, {V(-0.05f, -0.14f), V(0.05f, -0.22f), V(0.05f, 0.2f), V(-0.05f, 0.2f)}) -
+            0.015f;
+        door = cut(door, polygon(q, {V(-0.025f, -0.1f), V(0.025f, -0.15f), V(0.025f, -0.01f),
+                                     V(-0.025f, -0.01f)}));
         const float w = 0.05f;
-        float man = circle(q, V(0.25f, -0.33f), 0.08f);
-        man = unite(man, segment(q, V(0.23f, -0.19f), V(0.2f, 0.04f), 0.07f));       // torso
-        man = unite(man, segment(q, V(0.23f, -0.15f), V(0.37f, -0.03f), w * 0.8f));   // front arm
-        man = unite(man, segment(q, V(0.22f, -0.15f), V(0.09f, -0.05f), w * 0.8f));   // arm on the door
-        man = unite(man, segment(q, V(0.2f, 0.04f), V(0.34f, 0.16f), w));             // front thigh
-        man = unite(man, segment(q, V(0.34f, 0.16f), V(0.36f, 0.36f), w));            // front shin
-        man = unite(man, segment(q, V(0.2f, 0.04f), V(0.13f, 0.2f), w));              // back thigh
-        man = unite(man, segment(q, V(0.13f, 0.2f), V(0.06f, 0.36f), w));             // back shin
+        float man = circle(q, V(0.29f, -0.33f), 0.08f);
+        man = unite(man, segment(q, V(0.27f, -0.19f), V(0.24f, 0.04f), 0.07f));     // torso
+        man = unite(man, segment(q, V(0.27f, -0.15f), V(0.41f, -0.03f), w * 0.8f)); // front arm
+        man =
+            unite(man, segment(q, V(0.26f, -0.15f), V(0.13f, -0.07f), w * 0.8f)); // arm on the door
+        man = unite(man, segment(q, V(0.24f, 0.04f), V(0.38f, 0.16f), w));        // front thigh
+        man = unite(man, segment(q, V(0.38f, 0.16f), V(0.4f, 0.36f), w));         // front shin
+        man = unite(man, segment(q, V(0.24f, 0.04f), V(0.17f, 0.2f), w));         // back thigh
+        man = unite(man, segment(q, V(0.17f, 0.2f), V(0.1f, 0.36f), w));          // back shin
         const float ground = segment(q, V(-0.48f, 0.42f), V(0.46f, 0.42f), 0.02f);
         return unite(unite(unite(car, door), man), ground);
     }
@@ -561,7 +599,8 @@ float helpIcon(int icon, V q) {
         return crosshairIcon(q);
     case 2:
     case 3: {
-        const float arrow = arrowIcon((q - V(0.f, -0.34f)) / 0.42f, icon == 2 ? 1.f : -1.f, 0.11f) * 0.42f;
+        const float arrow =
+            arrowIcon((q - V(0.f, -0.34f)) / 0.42f, icon == 2 ? 1.f : -1.f, 0.11f) * 0.42f;
         return unite(arrow, person(q, V(0.f, 0.07f), 0.66f));
     }
     }
@@ -600,7 +639,8 @@ Image paintBackdrop(const Fields& f) {
     if (skyline) {
         const C far = mixc(mixc(top, bottom, 0.55f), C(0.f), 0.25f);
         const C near = mixc(top, C(0.f), 0.5f);
-        const std::array<C, 3> warm{C(1.f, 0.82f, 0.45f), C(1.f, 0.7f, 0.36f), C(0.95f, 0.92f, 0.72f)};
+        const std::array<C, 3> warm{C(1.f, 0.82f, 0.45f), C(1.f, 0.7f, 0.36f),
+                                    C(0.95f, 0.92f, 0.72f)};
         const auto windows = [&](float x0, float x1, float roof, float lit, float dim) {
             const float sx = rng.range(9.f, 12.f) * k, sy = rng.range(12.f, 15.f) * k;
             const V half(1.5f * k, 2.f * k);
@@ -621,18 +661,24 @@ Image paintBackdrop(const Fields& f) {
         for (float x = -20.f * k; x < w + 20.f * k;) {
             const float bw = rng.range(0.035f, 0.075f) * w, bh = rng.range(0.14f, 0.30f) * h;
             const float roof = h - bh;
-            const V c(x + bw / 2.f, (roof + h) / 2.f + 10.f * k), half(bw / 2.f, bh / 2.f + 10.f * k);
+            const V c(x + bw / 2.f, (roof + h) / 2.f + 10.f * k),
+                half(bw / 2.f, bh / 2.f + 10.f * k);
             pen.fill([&](V p) { return box(p, c, half); }, rgba(far), 0.f, around(c, half));
             const float feature = rng.unit();
             if (feature < 0.12f) { // a spire on a narrow tier
                 const float tier = rng.range(0.02f, 0.04f) * h;
                 const V base(c.x, roof - tier), tip(c.x, base.y - rng.range(0.04f, 0.07f) * h);
-                pen.fill([&](V p) {
-                    return unite(box(p, V(c.x, roof - tier / 2.f + 1.f), V(bw * 0.2f, tier / 2.f + 1.f)),
-                                 polygon(p, {tip, V(c.x + bw * 0.1f, base.y + 1.f), V(c.x - bw * 0.1f, base.y + 1.f)}));
-                }, rgba(far), 0.f, Box{V(c.x - bw, tip.y), V(c.x + bw, roof + 2.f)});
+                pen.fill(
+                    [&](V p) {
+                        return unite(
+                            box(p, V(c.x, roof - tier / 2.f + 1.f), V(bw * 0.2f, tier / 2.f + 1.f)),
+                            polygon(p, {tip, V(c.x + bw * 0.1f, base.y + 1.f),
+                                        V(c.x - bw * 0.1f, base.y + 1.f)}));
+                    },
+                    rgba(far), 0.f, Box{V(c.x - bw, tip.y), V(c.x + bw, roof + 2.f)});
             } else if (feature < 0.4f) { // a stepped top
-                const V sc(c.x + rng.range(-0.15f, 0.15f) * bw, roof), sh(bw * rng.range(0.25f, 0.38f), rng.range(0.015f, 0.04f) * h);
+                const V sc(c.x + rng.range(-0.15f, 0.15f) * bw, roof),
+                    sh(bw * rng.range(0.25f, 0.38f), rng.range(0.015f, 0.04f) * h);
                 pen.fill([&](V p) { return box(p, sc, sh); }, rgba(far), 0.f, around(sc, sh));
             }
             windows(x, x + bw, roof, 0.05f, 0.45f);
@@ -644,11 +690,13 @@ Image paintBackdrop(const Fields& f) {
         for (float x = -10.f * k; x < w + 10.f * k;) {
             const float bw = rng.range(0.05f, 0.11f) * w, bh = rng.range(0.09f, 0.31f) * h;
             const float roof = h - bh;
-            const V c(x + bw / 2.f, (roof + h) / 2.f + 10.f * k), half(bw / 2.f, bh / 2.f + 10.f * k);
+            const V c(x + bw / 2.f, (roof + h) / 2.f + 10.f * k),
+                half(bw / 2.f, bh / 2.f + 10.f * k);
             pen.fill([&](V p) { return box(p, c, half); }, rgba(near), 0.f, around(c, half));
             float top = roof;
             if (rng.chance(0.35f)) {
-                const float sw = bw * rng.range(0.45f, 0.75f) / 2.f, sh = rng.range(0.025f, 0.06f) * h;
+                const float sw = bw * rng.range(0.45f, 0.75f) / 2.f,
+                            sh = rng.range(0.025f, 0.06f) * h;
                 const V sc(x + bw / 2.f + rng.range(-0.1f, 0.1f) * bw, roof - sh / 2.f + 1.f);
                 pen.fill([&](V p) { return box(p, sc, V(sw, sh / 2.f + 1.f)); }, rgba(near), 0.f,
                          around(sc, V(sw, sh / 2.f + 1.f)));
@@ -658,32 +706,38 @@ Image paintBackdrop(const Fields& f) {
                 tower = true;
                 const float tw = 16.f * k, th = 20.f * k, legs = 14.f * k;
                 const V tc(x + bw * 0.35f, top - legs - th / 2.f);
-                pen.fill([&](V p) {
-                    float d = box(p, tc, V(tw / 2.f, th / 2.f), 2.f * k);
-                    d = unite(d, polygon(p, {V(tc.x, tc.y - th / 2.f - 9.f * k),
-                                             V(tc.x + tw / 2.f + 2.f * k, tc.y - th / 2.f + 1.f),
-                                             V(tc.x - tw / 2.f - 2.f * k, tc.y - th / 2.f + 1.f)}));
-                    const float base = tc.y + th / 2.f;
-                    d = unite(d, segment(p, V(tc.x - tw * 0.4f, base), V(tc.x - tw * 0.55f, top + 1.f), 1.f * k));
-                    d = unite(d, segment(p, V(tc.x + tw * 0.4f, base), V(tc.x + tw * 0.55f, top + 1.f), 1.f * k));
-                    d = unite(d, segment(p, V(tc.x - tw * 0.5f, base + legs * 0.5f),
-                                         V(tc.x + tw * 0.5f, base + legs * 0.5f), 0.7f * k));
-                    return d;
-                }, rgba(near), 0.f, Box{tc - V(tw, th + 12.f * k), V(tc.x + tw, top + 2.f)});
+                pen.fill(
+                    [&](V p) {
+                        float d = box(p, tc, V(tw / 2.f, th / 2.f), 2.f * k);
+                        d = unite(
+                            d, polygon(p, {V(tc.x, tc.y - th / 2.f - 9.f * k),
+                                           V(tc.x + tw / 2.f + 2.f * k, tc.y - th / 2.f + 1.f),
+                                           V(tc.x - tw / 2.f - 2.f * k, tc.y - th / 2.f + 1.f)}));
+                        const float base = tc.y + th / 2.f;
+                        d = unite(d, segment(p, V(tc.x - tw * 0.4f, base),
+                                             V(tc.x - tw * 0.55f, top + 1.f), 1.f * k));
+                        d = unite(d, segment(p, V(tc.x + tw * 0.4f, base),
+                                             V(tc.x + tw * 0.55f, top + 1.f), 1.f * k));
+                        d = unite(d, segment(p, V(tc.x - tw * 0.5f, base + legs * 0.5f),
+                                             V(tc.x + tw * 0.5f, base + legs * 0.5f), 0.7f * k));
+                        return d;
+                    },
+                    rgba(near), 0.f, Box{tc - V(tw, th + 12.f * k), V(tc.x + tw, top + 2.f)});
             } else if (rng.chance(0.3f)) {
-                const V foot(x + bw * rng.range(0.3f, 0.7f), top), tip(foot.x, top - rng.range(0.04f, 0.09f) * h);
+                const V foot(x + bw * rng.range(0.3f, 0.7f), top),
+                    tip(foot.x, top - rng.range(0.04f, 0.09f) * h);
                 pen.fill([&](V p) { return segment(p, foot, tip, 1.1f * k); }, rgba(near), 0.f,
                          Box{V(tip.x - 3.f, tip.y - 3.f), V(foot.x + 3.f, foot.y + 1.f)});
-                pen.fill([&](V p) { return circle(p, tip, 5.f * k); }, rgba(C(1.f, 0.2f, 0.15f), 0.18f),
-                         4.f * k, around(tip, V(10.f * k)));
-                pen.fill([&](V p) { return circle(p, tip, 1.6f * k); }, rgba(C(1.f, 0.3f, 0.2f), 0.9f),
-                         0.f, around(tip, V(2.f * k)));
+                pen.fill([&](V p) { return circle(p, tip, 5.f * k); },
+                         rgba(C(1.f, 0.2f, 0.15f), 0.18f), 4.f * k, around(tip, V(10.f * k)));
+                pen.fill([&](V p) { return circle(p, tip, 1.6f * k); },
+                         rgba(C(1.f, 0.3f, 0.2f), 0.9f), 0.f, around(tip, V(2.f * k)));
             }
             windows(x, x + bw, roof, rng.range(0.08f, 0.24f), 1.f);
             x += bw + rng.range(-2.f, 3.f) * k;
         }
     }
-    vignette(pen, V(w, h), 0.45f);
+    vignette(pen, V(w, h), 0.35f);
     return canvas.image();
 }
 
@@ -699,9 +753,8 @@ Image paintButton(const Fields& f) {
     const float radius = 0.22f * std::min(w, h);
     const auto body = [&](V p) { return box(p, centre, centre - 1.f, radius); };
 
-    pen.fill(body, [&](V p) {
-        return rgba(mixc(lighten(base, 0.08f), darken(base, 0.16f), p.y / h));
-    });
+    pen.fill(body,
+             [&](V p) { return rgba(mixc(lighten(base, 0.08f), darken(base, 0.16f), p.y / h)); });
     pen.fill([&](V p) { return intersect(body(p) + 4.f, p.y - h * 0.5f); },
              [&](V p) { return rgba(C(1.f), 0.11f * (1.f - saturate(p.y / (h * 0.5f)))); }, 2.f);
     pen.fill([&](V p) { return inner(body(p), 2.5f); },
@@ -755,16 +808,20 @@ void unionJack(const Pen& pen, V size) {
     const float u = size.y / 30.f; // the flag's construction unit: 1/30 of its height
     const V n1 = glm::normalize(V(size.y, -size.x)), n2 = glm::normalize(V(size.y, size.x));
     pen.flood(rgba(blue));
-    pen.fill([&](V p) {
-        return std::min(std::abs(glm::dot(p - c, n1)), std::abs(glm::dot(p - c, n2))) - 3.f * u;
-    }, rgba(white));
+    pen.fill(
+        [&](V p) {
+            return std::min(std::abs(glm::dot(p - c, n1)), std::abs(glm::dot(p - c, n2))) - 3.f * u;
+        },
+        rgba(white));
     // St Patrick's red, offset in each quarter so that the broad white is uppermost at the hoist.
-    pen.fill([&](V p) {
-        const V q = p - c;
-        const V arm = glm::normalize(V(q.x < 0 ? -size.x : size.x, q.y < 0 ? -size.y : size.y));
-        const float t = glm::dot(q, V(arm.y, -arm.x));
-        return std::max(-t, t - 2.f * u);
-    }, rgba(red));
+    pen.fill(
+        [&](V p) {
+            const V q = p - c;
+            const V arm = glm::normalize(V(q.x < 0 ? -size.x : size.x, q.y < 0 ? -size.y : size.y));
+            const float t = glm::dot(q, V(arm.y, -arm.x));
+            return std::max(-t, t - 2.f * u);
+        },
+        rgba(red));
     pen.fill([&](V p) { return std::min(std::abs(p.x - c.x), std::abs(p.y - c.y)) - 5.f * u; },
              rgba(white));
     pen.fill([&](V p) { return std::min(std::abs(p.x - c.x), std::abs(p.y - c.y)) - 3.f * u; },
@@ -784,7 +841,8 @@ void armillary(const Pen& pen, V centre, float height) {
         };
         d = unite(d, band(centre, V(r, 0.3f * r), 0.f));
         d = unite(d, band(centre, V(0.42f * r, r), 0.f));
-        d = unite(d, std::abs(ellipse(turn(p, centre, 30.f), centre, V(0.94f * r, 0.26f * r))) - t - grow);
+        d = unite(d, std::abs(ellipse(turn(p, centre, 30.f), centre, V(0.94f * r, 0.26f * r))) - t -
+                         grow);
         return d;
     };
     pen.fill([&](V p) { return rings(p, 0.4f); }, rgba(dark, 0.5f));
@@ -799,9 +857,10 @@ void armillary(const Pen& pen, V centre, float height) {
     for (const V at : {V(0.f, 0.f), V(0.f, -step), V(0.f, step), V(-step, 0.f), V(step, 0.f)})
         pen.fill([&](V p) { return circle(p, centre + at, dot); }, rgba(blue));
     const float edge = 0.1f * height;
-    for (const V at : {V(-edge * 0.8f, -0.125f * height), V(0.f, -0.125f * height), V(edge * 0.8f, -0.125f * height),
-                       V(-edge, -0.03f * height), V(edge, -0.03f * height), V(-0.085f * height, 0.07f * height),
-                       V(0.085f * height, 0.07f * height)})
+    for (const V at :
+         {V(-edge * 0.8f, -0.125f * height), V(0.f, -0.125f * height),
+          V(edge * 0.8f, -0.125f * height), V(-edge, -0.03f * height), V(edge, -0.03f * height),
+          V(-0.085f * height, 0.07f * height), V(0.085f * height, 0.07f * height)})
         pen.fill([&](V p) { return circle(p, centre + at, 0.012f * height); }, rgba(yellow));
 }
 
@@ -809,8 +868,8 @@ Image paintFlag(const Fields& f) {
     f.allow({"kind", "size", "pattern", "tricolour_vertical", "tricolour_horizontal",
              "nordic_cross", "bands_horizontal", "bands_vertical", "emblem"});
     static constexpr std::array<std::string_view, 6> kLayouts{
-        "pattern", "tricolour_vertical", "tricolour_horizontal", "nordic_cross",
-        "bands_horizontal", "bands_vertical"};
+        "pattern",      "tricolour_vertical", "tricolour_horizontal",
+        "nordic_cross", "bands_horizontal",   "bands_vertical"};
     int layout = -1;
     for (std::size_t i = 0; i < kLayouts.size(); ++i)
         if (f.get(kLayouts[i])) {
@@ -842,12 +901,14 @@ Image paintFlag(const Fields& f) {
         const Value& v = f.need("nordic_cross");
         if (v.kind != Value::Kind::List || v.items.size() != 2)
             f.fail("nordic_cross", "expected [field colour, cross colour]", &v);
-        const C field = f.colour(v.items[0], "nordic_cross"), cross = f.colour(v.items[1], "nordic_cross");
+        const C field = f.colour(v.items[0], "nordic_cross"),
+                cross = f.colour(v.items[1], "nordic_cross");
         const float unit = extent.y / 28.f;
         const V at(12.f * unit + 2.f * unit, extent.y / 2.f);
         pen.flood(rgba(field));
-        pen.fill([&](V p) { return std::min(std::abs(p.x - at.x), std::abs(p.y - at.y)) - 2.f * unit; },
-                 rgba(cross));
+        pen.fill(
+            [&](V p) { return std::min(std::abs(p.x - at.x), std::abs(p.y - at.y)) - 2.f * unit; },
+            rgba(cross));
         break;
     }
     case 4:
@@ -876,10 +937,10 @@ Image paintFlag(const Fields& f) {
 
 // --- Portraits ------------------------------------------------------------------------------
 
-constexpr std::array<std::string_view, 8> kStyles{"short", "bald", "long", "cap",
-                                                  "hat", "slick", "mohawk", "curly"};
-constexpr std::array<std::string_view, 6> kExtras{"none", "moustache", "beard",
-                                                  "glasses", "scar", "sunglasses"};
+constexpr std::array<std::string_view, 8> kStyles{"short", "bald",  "long",   "cap",
+                                                  "hat",   "slick", "mohawk", "curly"};
+constexpr std::array<std::string_view, 6> kExtras{"none",    "moustache", "beard",
+                                                  "glasses", "scar",      "sunglasses"};
 
 struct Face {
     C skin, hair, shirt;
@@ -915,32 +976,41 @@ void drawHair(const Pen& pen, const Face& f, Rng& rng) {
         const float dx = std::abs(p.x - cx);
         const float inside = fw - 10.f + 6.f * saturate((p.y - 60.f) / (bottom - 60.f));
         const float end = glm::length(V(dx - (fw - 1.f), std::max(0.f, p.y - bottom + 3.f))) - 3.f;
-        return intersect(crown(f, p, 0.5f), intersect(inside - dx, p.y < bottom - 3.f ? -1e3f : end));
+        return intersect(crown(f, p, 0.5f),
+                         intersect(inside - dx, p.y < bottom - 3.f ? -1e3f : end));
     };
     const auto streaks = [&](auto&& shape, float alpha) {
         for (int i = 0; i < 3; ++i) {
             const float r = 30.f + 6.f * static_cast<float>(i);
             const float from = 215.f + 12.f * static_cast<float>(i);
-            pen.fill([&](V p) { return intersect(arc(p, f.centre + V(0.f, 6.f), r, 1.4f, from, from + 35.f), shape(p) + 3.f); },
-                     rgba(shine, alpha), 1.f);
+            pen.fill(
+                [&](V p) {
+                    return intersect(arc(p, f.centre + V(0.f, 6.f), r, 1.4f, from, from + 35.f),
+                                     shape(p) + 3.f);
+                },
+                rgba(shine, alpha), 1.f);
         }
     };
     switch (f.style) {
     case 0: { // short
         const auto shape = [&](V p) {
             const float dx = p.x - cx;
-            const float top = intersect(crown(f, p, 0.f), p.y - (58.f + 0.008f * dx * dx));
+            // A fringe cut in short tufts.
+            const float fringe = 60.f + 0.008f * dx * dx + 2.2f * std::abs(std::sin(dx * 0.28f));
+            const float top = intersect(crown(f, p, 0.f), p.y - fringe);
             return unite(top, sideburns(p, 100.f));
         };
         pen.fill(shape, rgba(hair));
-        pen.fill([&](V p) { return intersect(shape(p), -(shape(p) + 2.f)); }, rgba(shade, 0.5f), 1.5f);
+        pen.fill([&](V p) { return intersect(shape(p), -(shape(p) + 2.f)); }, rgba(shade, 0.5f),
+                 1.5f);
         streaks(shape, 0.45f);
         break;
     }
     case 1: { // bald: a fringe round the sides and a shine on the scalp
         const auto shape = [&](V p) {
             const float dx = std::abs(p.x - cx);
-            return intersect(crown(f, p, 1.5f), ellipse(V(dx, p.y), V(fw + 2.f, 86.f), V(7.f, 14.f)));
+            return intersect(crown(f, p, 1.5f),
+                             ellipse(V(dx, p.y), V(fw + 2.f, 86.f), V(7.f, 14.f)));
         };
         pen.fill(shape, rgba(hair));
         pen.fill([&](V p) { return ellipse(p, V(cx - 12.f, 56.f), V(13.f, 7.f)); },
@@ -960,8 +1030,13 @@ void drawHair(const Pen& pen, const Face& f, Rng& rng) {
         pen.fill(shape, rgba(hair));
         streaks(shape, 0.4f);
         for (const float side : {-1.f, 1.f})
-            pen.fill([&](V p) { return intersect(segment(p, V(cx + side * (fw + 2.f), 84.f), V(cx + side * (fw - 3.f), 146.f), 1.f), shape(p) + 2.f); },
-                     rgba(shade, 0.45f));
+            pen.fill(
+                [&](V p) {
+                    return intersect(segment(p, V(cx + side * (fw + 2.f), 84.f),
+                                             V(cx + side * (fw - 3.f), 146.f), 1.f),
+                                     shape(p) + 2.f);
+                },
+                rgba(shade, 0.45f));
         break;
     }
     case 3: { // cap: crown, visor, seams and a badge
@@ -971,64 +1046,104 @@ void drawHair(const Pen& pen, const Face& f, Rng& rng) {
             return intersect(ellipse(p, dome, V(fw + 6.f, 33.f)), p.y - 66.f);
         };
         pen.fill(crownShape, [&](V p) {
-            return rgba(mixc(lighten(f.headwear, 0.12f), darken(f.headwear, 0.1f), (p.y - 33.f) / 33.f));
+            return rgba(
+                mixc(lighten(f.headwear, 0.12f), darken(f.headwear, 0.1f), (p.y - 33.f) / 33.f));
         });
         for (const float side : {-1.f, 1.f})
-            pen.fill([&](V p) { return intersect(segment(p, V(cx, 34.f), V(cx + side * 17.f, 66.f), 0.7f), crownShape(p) + 1.f); },
-                     rgba(darken(f.headwear, 0.4f), 0.6f));
+            pen.fill(
+                [&](V p) {
+                    return intersect(segment(p, V(cx, 34.f), V(cx + side * 17.f, 66.f), 0.7f),
+                                     crownShape(p) + 1.f);
+                },
+                rgba(darken(f.headwear, 0.4f), 0.6f));
         pen.fill([&](V p) { return circle(p, V(cx, 34.f), 3.f); }, rgba(darken(f.headwear, 0.2f)));
-        pen.fill([&](V p) { return circle(p, V(cx, 52.f), 6.5f); }, rgba(lighten(f.headwear, 0.75f), 0.9f));
-        pen.fill([&](V p) { return intersect(faceShape(f, p), ellipse(p, V(cx, 73.f), V(fw + 4.f, 6.f))); },
-                 rgba(C(0.f), 0.22f), 4.f);
-        pen.fill([&](V p) { return intersect(ellipse(p, V(cx, 67.f), V(fw + 12.f, 8.f)), 63.f - p.y); },
-                 rgba(darken(f.headwear, 0.28f)));
+        pen.fill([&](V p) { return circle(p, V(cx, 52.f), 6.5f); },
+                 rgba(lighten(f.headwear, 0.75f), 0.9f));
+        pen.fill(
+            [&](V p) {
+                return intersect(faceShape(f, p), ellipse(p, V(cx, 73.f), V(fw + 4.f, 6.f)));
+            },
+            rgba(C(0.f), 0.22f), 4.f);
+        pen.fill(
+            [&](V p) { return intersect(ellipse(p, V(cx, 67.f), V(fw + 12.f, 8.f)), 63.f - p.y); },
+            rgba(darken(f.headwear, 0.28f)));
         break;
     }
     case 4: { // hat: a brimmed hat with a band
         pen.fill([&](V p) { return sideburns(p, 96.f); }, rgba(hair));
         const V at(cx, 38.f), half(fw - 3.f, 22.f);
-        pen.fill([&](V p) { return intersect(faceShape(f, p), ellipse(p, V(cx, 67.f), V(fw + 4.f, 8.f))); },
-                 rgba(C(0.f), 0.3f), 5.f);
-        pen.fill([&](V p) { return box4(p, at, half, glm::vec4(16.f, 16.f, 1.f, 1.f)); }, [&](V p) {
-            return rgba(mixc(lighten(f.headwear, 0.1f), darken(f.headwear, 0.15f), (p.x - cx + fw) / (2.f * fw)));
-        });
-        pen.fill([&](V p) { return segment(p, V(cx, 19.f), V(cx, 30.f), 2.f); }, rgba(darken(f.headwear, 0.35f), 0.6f), 2.f);
-        pen.fill([&](V p) { return box(p, V(cx, 52.f), V(half.x + 0.2f, 4.5f)); }, rgba(darken(f.headwear, 0.6f)));
+        pen.fill(
+            [&](V p) {
+                return intersect(faceShape(f, p), ellipse(p, V(cx, 67.f), V(fw + 4.f, 8.f)));
+            },
+            rgba(C(0.f), 0.3f), 5.f);
+        pen.fill([&](V p) { return box4(p, at, half, glm::vec4(16.f, 16.f, 1.f, 1.f)); },
+                 [&](V p) {
+                     return rgba(mixc(lighten(f.headwear, 0.1f), darken(f.headwear, 0.15f),
+                                      (p.x - cx + fw) / (2.f * fw)));
+                 });
+        pen.fill([&](V p) { return segment(p, V(cx, 19.f), V(cx, 30.f), 2.f); },
+                 rgba(darken(f.headwear, 0.35f), 0.6f), 2.f);
+        pen.fill([&](V p) { return box(p, V(cx, 52.f), V(half.x + 0.2f, 4.5f)); },
+                 rgba(darken(f.headwear, 0.6f)));
         pen.fill([&](V p) { return ellipse(p, V(cx, 59.f), V(fw + 24.f, 8.5f)); },
                  rgba(darken(f.headwear, 0.12f)));
-        pen.fill([&](V p) { return intersect(ellipse(p, V(cx, 59.f), V(fw + 24.f, 8.5f)), 58.f - p.y); },
-                 rgba(lighten(f.headwear, 0.15f), 0.6f));
+        pen.fill(
+            [&](V p) { return intersect(ellipse(p, V(cx, 59.f), V(fw + 24.f, 8.5f)), 58.f - p.y); },
+            rgba(lighten(f.headwear, 0.15f), 0.6f));
         break;
     }
     case 5: { // slick: combed back, shiny, a side parting
         const auto shape = [&](V p) {
             const float dx = p.x - cx;
-            const float top = intersect(ellipse(p, f.centre + V(0.f, -3.f), f.radii + V(2.f, 3.f)),
-                                        p.y - (55.f + 0.009f * dx * dx - 4.f * std::exp(-dx * dx / 40.f)));
-            return unite(top, sideburns(p, 96.f));
+            const float top =
+                intersect(ellipse(p, f.centre + V(0.f, -3.f), f.radii + V(2.f, 3.f)),
+                          p.y - (52.f + 0.011f * dx * dx - 4.f * std::exp(-dx * dx / 40.f)));
+            return unite(top, sideburns(p, 84.f));
         };
         pen.fill(shape, rgba(hair));
+        // A broad gloss along the top and fine comb lines running back.
+        pen.fill(
+            [&](V p) {
+                return intersect(arc(p, f.centre + V(4.f, 14.f), 50.f, 3.5f, 228.f, 300.f),
+                                 shape(p) + 2.f);
+            },
+            rgba(lighten(f.hair, 0.5f), 0.45f), 3.f);
         for (int i = 0; i < 5; ++i) {
             const float x = cx - 24.f + 12.f * static_cast<float>(i);
-            pen.fill([&](V p) { return intersect(segment(p, V(x, 58.f), V(x * 0.7f + cx * 0.3f, 40.f), 0.7f), shape(p) + 3.f); },
-                     rgba(shine, 0.22f), 1.5f);
+            pen.fill(
+                [&](V p) {
+                    return intersect(segment(p, V(x, 58.f), V(x * 0.7f + cx * 0.3f, 40.f), 0.7f),
+                                     shape(p) + 3.f);
+                },
+                rgba(shine, 0.22f), 1.5f);
         }
-        pen.fill([&](V p) { return intersect(segment(p, V(cx - 14.f, 56.f), V(cx - 11.f, 40.f), 0.8f), shape(p) + 1.f); },
-                 rgba(darken(f.skin, 0.1f), 0.8f));
+        pen.fill(
+            [&](V p) {
+                return intersect(segment(p, V(cx - 14.f, 56.f), V(cx - 11.f, 40.f), 0.8f),
+                                 shape(p) + 1.f);
+            },
+            rgba(darken(f.skin, 0.1f), 0.8f));
         break;
     }
     case 6: { // mohawk: shaved sides and a spiked crest
-        pen.fill([&](V p) { return unite(intersect(crown(f, p, 0.f), p.y - 64.f), sideburns(p, 96.f)); },
-                 rgba(hair, 0.28f));
+        pen.fill(
+            [&](V p) { return unite(intersect(crown(f, p, 0.f), p.y - 64.f), sideburns(p, 96.f)); },
+            rgba(hair, 0.28f));
         const auto crest = [&](V p) {
-            return polygon(p, {V(cx - 9.f, 66.f), V(cx - 12.f, 46.f), V(cx - 17.f, 30.f), V(cx - 8.f, 36.f),
-                               V(cx - 5.f, 14.f), V(cx, 30.f), V(cx + 6.f, 10.f), V(cx + 8.f, 32.f),
-                               V(cx + 17.f, 26.f), V(cx + 12.f, 46.f), V(cx + 9.f, 66.f)}) -
+            return polygon(p, {V(cx - 9.f, 66.f), V(cx - 12.f, 46.f), V(cx - 17.f, 30.f),
+                               V(cx - 8.f, 36.f), V(cx - 5.f, 14.f), V(cx, 30.f), V(cx + 6.f, 10.f),
+                               V(cx + 8.f, 32.f), V(cx + 17.f, 26.f), V(cx + 12.f, 46.f),
+                               V(cx + 9.f, 66.f)}) -
                    1.f;
         };
         pen.fill(crest, rgba(hair));
-        pen.fill([&](V p) { return intersect(segment(p, V(cx + 1.f, 62.f), V(cx + 3.f, 22.f), 1.5f), crest(p) + 2.f); },
-                 rgba(shine, 0.4f), 1.f);
+        pen.fill(
+            [&](V p) {
+                return intersect(segment(p, V(cx + 1.f, 62.f), V(cx + 3.f, 22.f), 1.5f),
+                                 crest(p) + 2.f);
+            },
+            rgba(shine, 0.4f), 1.f);
         break;
     }
     case 7: { // curly: a mass of curls round the top of the head
@@ -1048,8 +1163,11 @@ void drawHair(const Pen& pen, const Face& f, Rng& rng) {
         pen.fill(shape, rgba(hair));
         for (const auto& [at, r] : curls)
             if (at.y < 108.f)
-                pen.fill([&](V p) { return intersect(arc(p, at, r * 0.55f, 1.2f, 200.f, 290.f), shape(p) + 1.f); },
-                         rgba(shine, 0.45f), 0.5f, around(at, V(r)));
+                pen.fill(
+                    [&](V p) {
+                        return intersect(arc(p, at, r * 0.55f, 1.2f, 200.f, 290.f), shape(p) + 1.f);
+                    },
+                    rgba(shine, 0.45f), 0.5f, around(at, V(r)));
         break;
     }
     }
@@ -1067,8 +1185,9 @@ void drawExtra(const Pen& pen, const Face& f) {
         return d;
     };
     const auto temples = [&](V p) {
-        return unite(segment(p, V(cx - gap - 11.f, ey - 2.f), V(cx - f.radii.x - 1.f, ey - 3.f), 1.f),
-                     segment(p, V(cx + gap + 11.f, ey - 2.f), V(cx + f.radii.x + 1.f, ey - 3.f), 1.f));
+        return unite(
+            segment(p, V(cx - gap - 11.f, ey - 2.f), V(cx - f.radii.x - 1.f, ey - 3.f), 1.f),
+            segment(p, V(cx + gap + 11.f, ey - 2.f), V(cx + f.radii.x + 1.f, ey - 3.f), 1.f));
     };
     switch (f.extra) {
     case 1:
@@ -1083,7 +1202,8 @@ void drawExtra(const Pen& pen, const Face& f) {
         };
         pen.fill(beard, rgba(beardColour));
         pen.fill(moustache, rgba(darken(beardColour, 0.1f)));
-        pen.fill([&](V p) { return intersect(beard(p), 150.f - p.y); }, rgba(darken(beardColour, 0.25f), 0.4f), 6.f);
+        pen.fill([&](V p) { return intersect(beard(p), 150.f - p.y); },
+                 rgba(darken(beardColour, 0.25f), 0.4f), 6.f);
         break;
     }
     case 3: { // glasses
@@ -1091,9 +1211,11 @@ void drawExtra(const Pen& pen, const Face& f) {
         for (const float side : {-1.f, 1.f}) {
             const V at(cx + side * gap, ey);
             pen.fill([&](V p) { return box(p, at, V(11.f, 8.f), 4.f); }, rgba(C(1.f), 0.15f));
-            pen.fill([&](V p) { return std::abs(box(p, at, V(11.f, 8.f), 4.f)) - 1.f; }, rgba(frame));
+            pen.fill([&](V p) { return std::abs(box(p, at, V(11.f, 8.f), 4.f)) - 1.f; },
+                     rgba(frame));
         }
-        pen.fill([&](V p) { return arc(p, V(cx, ey + 2.f), 5.5f, 1.f, 200.f, 340.f); }, rgba(frame));
+        pen.fill([&](V p) { return arc(p, V(cx, ey + 2.f), 5.5f, 1.f, 200.f, 340.f); },
+                 rgba(frame));
         pen.fill(temples, rgba(frame));
         break;
     }
@@ -1104,7 +1226,8 @@ void drawExtra(const Pen& pen, const Face& f) {
         const V along = glm::normalize(b - a), across(-along.y, along.x);
         for (int i = 1; i <= 3; ++i) {
             const V at = a + (b - a) * (static_cast<float>(i) / 4.f);
-            pen.fill([&](V p) { return segment(p, at - across * 3.5f, at + across * 3.5f, 0.7f); }, rgba(mark, 0.8f));
+            pen.fill([&](V p) { return segment(p, at - across * 3.5f, at + across * 3.5f, 0.7f); },
+                     rgba(mark, 0.8f));
         }
         break;
     }
@@ -1112,12 +1235,22 @@ void drawExtra(const Pen& pen, const Face& f) {
         const C lens(0.05f, 0.06f, 0.08f);
         for (const float side : {-1.f, 1.f}) {
             const V at(cx + side * gap, ey + 1.f);
-            const auto shape = [&](V p) { return box4(p, at, V(12.f, 8.5f), glm::vec4(3.f, 3.f, 7.f, 7.f)); };
+            const auto shape = [&](V p) {
+                return box4(p, at, V(12.f, 8.5f), glm::vec4(3.f, 3.f, 7.f, 7.f));
+            };
             pen.fill(shape, rgba(lens, 0.97f));
-            pen.fill([&](V p) { return intersect(segment(p, at + V(-8.f, 4.f), at + V(2.f, -9.f), 2.2f), shape(p) + 1.5f); },
-                     rgba(C(1.f), 0.3f), 1.f);
+            pen.fill(
+                [&](V p) {
+                    return intersect(segment(p, at + V(-8.f, 4.f), at + V(2.f, -9.f), 2.2f),
+                                     shape(p) + 1.5f);
+                },
+                rgba(C(1.f), 0.3f), 1.f);
         }
-        pen.fill([&](V p) { return segment(p, V(cx - gap + 11.f, ey - 3.f), V(cx + gap - 11.f, ey - 3.f), 1.4f); }, rgba(lens));
+        pen.fill(
+            [&](V p) {
+                return segment(p, V(cx - gap + 11.f, ey - 3.f), V(cx + gap - 11.f, ey - 3.f), 1.4f);
+            },
+            rgba(lens));
         pen.fill(temples, rgba(lens));
         break;
     }
@@ -1140,7 +1273,7 @@ Image paintPortrait(const Fields& f) {
                                                  C(0.61f, 0.63f, 0.50f), C(0.64f, 0.65f, 0.67f)};
     static constexpr std::array<C, 6> kIrises{C(0.36f, 0.22f, 0.1f), C(0.18f, 0.11f, 0.06f),
                                               C(0.25f, 0.45f, 0.7f), C(0.3f, 0.5f, 0.3f),
-                                              C(0.5f, 0.4f, 0.2f), C(0.42f, 0.48f, 0.55f)};
+                                              C(0.5f, 0.4f, 0.2f),   C(0.42f, 0.48f, 0.55f)};
     static constexpr std::array<C, 7> kHeadwear{C(0.75f, 0.12f, 0.12f), C(0.12f, 0.2f, 0.42f),
                                                 C(0.12f, 0.12f, 0.13f), C(0.32f, 0.38f, 0.2f),
                                                 C(0.38f, 0.27f, 0.17f), C(0.45f, 0.45f, 0.47f),
@@ -1165,18 +1298,25 @@ Image paintPortrait(const Fields& f) {
         return rgba(mixc(lighten(face.backdrop, 0.25f), darken(face.backdrop, 0.25f), saturate(t)));
     });
     if (face.style == 2) // long hair falls behind the shoulders
-        pen.fill([&](V p) {
-            const float fw = face.radii.x;
-            const float fall = polygon(p, {V(cx - fw - 8.f, 80.f), V(cx + fw + 8.f, 80.f),
-                                           V(cx + fw + 17.f, 186.f), V(cx - fw - 17.f, 186.f)}) - 6.f;
-            return unite(fall, crown(face, p, 6.f));
-        }, rgba(darken(face.hair, 0.15f)));
+        pen.fill(
+            [&](V p) {
+                const float fw = face.radii.x;
+                const float fall =
+                    polygon(p, {V(cx - fw - 8.f, 80.f), V(cx + fw + 8.f, 80.f),
+                                V(cx + fw + 17.f, 186.f), V(cx - fw - 17.f, 186.f)}) -
+                    6.f;
+                return unite(fall, crown(face, p, 6.f));
+            },
+            rgba(darken(face.hair, 0.15f)));
 
     // Shoulders and collar.
-    const auto torso = [&](V p) { return box4(p, V(cx, 232.f), V(92.f, 66.f), glm::vec4(54.f, 54.f, 0.f, 0.f)); };
+    const auto torso = [&](V p) {
+        return box4(p, V(cx, 232.f), V(92.f, 66.f), glm::vec4(54.f, 54.f, 0.f, 0.f));
+    };
     pen.fill(torso, [&](V p) {
         const float side = std::abs(p.x - cx) / 92.f;
-        return rgba(mixc(lighten(face.shirt, 0.08f), darken(face.shirt, 0.22f), saturate(side * side + (p.y - 168.f) / 120.f)));
+        return rgba(mixc(lighten(face.shirt, 0.08f), darken(face.shirt, 0.22f),
+                         saturate(side * side + (p.y - 168.f) / 120.f)));
     });
     const auto neck = [&](V p) { return box(p, V(cx, 152.f), V(16.f, 22.f), 8.f); };
     pen.fill(neck, rgba(shadow));
@@ -1187,28 +1327,43 @@ Image paintPortrait(const Fields& f) {
         pen.fill([&](V p) { return ellipse(p, V(cx, 168.f), V(19.f, 7.f)); }, rgba(shadow));
         break;
     case 1: // open neck
-        pen.fill([&](V p) { return polygon(p, {V(cx - 17.f, 164.f), V(cx + 17.f, 164.f), V(cx, 192.f)}) - 1.f; },
-                 rgba(shadow));
+        pen.fill(
+            [&](V p) {
+                return polygon(p, {V(cx - 17.f, 164.f), V(cx + 17.f, 164.f), V(cx, 192.f)}) - 1.f;
+            },
+            rgba(shadow));
         break;
     case 2: // shirt collar
-        pen.fill([&](V p) { return polygon(p, {V(cx - 16.f, 160.f), V(cx + 16.f, 160.f), V(cx, 184.f)}); }, rgba(shadow));
+        pen.fill(
+            [&](V p) {
+                return polygon(p, {V(cx - 16.f, 160.f), V(cx + 16.f, 160.f), V(cx, 184.f)});
+            },
+            rgba(shadow));
         for (const float side : {-1.f, 1.f})
-            pen.fill([&](V p) { return polygon(p, {V(cx + side * 18.f, 158.f), V(cx + side * 1.f, 184.f), V(cx + side * 27.f, 178.f)}) - 1.f; },
-                     rgba(lighten(face.shirt, 0.3f)));
+            pen.fill(
+                [&](V p) {
+                    return polygon(p, {V(cx + side * 18.f, 158.f), V(cx + side * 1.f, 184.f),
+                                       V(cx + side * 27.f, 178.f)}) -
+                           1.f;
+                },
+                rgba(lighten(face.shirt, 0.3f)));
         break;
     }
-    pen.fill([&](V p) { return intersect(neck(p), ellipse(p, V(cx, 140.f), V(26.f, 12.f))); }, rgba(darken(skin, 0.3f), 0.6f), 4.f);
+    pen.fill([&](V p) { return intersect(neck(p), ellipse(p, V(cx, 140.f), V(26.f, 12.f))); },
+             rgba(darken(skin, 0.3f), 0.6f), 4.f);
 
     // Ears, then the face.
     for (const float side : {-1.f, 1.f}) {
         const V at(cx + side * (face.radii.x + 1.f), 100.f);
         pen.fill([&](V p) { return ellipse(p, at, V(7.5f, 12.f)); }, rgba(shadow));
-        pen.fill([&](V p) { return ellipse(p, at + V(side * 0.5f, 0.f), V(3.5f, 7.f)); }, rgba(darken(skin, 0.3f), 0.6f), 1.5f);
+        pen.fill([&](V p) { return ellipse(p, at + V(side * 0.5f, 0.f), V(3.5f, 7.f)); },
+                 rgba(darken(skin, 0.3f), 0.6f), 1.5f);
     }
-    pen.fill([&](V p) { return faceShape(face, p); }, [&](V p) {
-        const V q = (p - face.centre) / face.radii;
-        return rgba(mixc(light, shadow, saturate(0.5f + 0.35f * q.x + 0.3f * q.y)));
-    });
+    pen.fill([&](V p) { return faceShape(face, p); },
+             [&](V p) {
+                 const V q = (p - face.centre) / face.radii;
+                 return rgba(mixc(light, shadow, saturate(0.5f + 0.35f * q.x + 0.3f * q.y)));
+             });
     for (const float side : {-1.f, 1.f})
         pen.fill([&](V p) { return ellipse(p, V(cx + side * 22.f, 110.f), V(9.f, 6.f)); },
                  rgba(C(0.9f, 0.35f, 0.35f), 0.12f), 6.f);
@@ -1225,29 +1380,39 @@ Image paintPortrait(const Fields& f) {
         pen.fill([&](V p) { return intersect(circle(p, at, 3.7f), white(p)); }, rgba(face.iris));
         pen.fill([&](V p) { return circle(p, at, 1.7f); }, rgba(C(0.04f)));
         pen.fill([&](V p) { return circle(p, at + V(1.2f, -1.3f), 0.9f); }, rgba(C(1.f), 0.9f));
-        pen.fill([&](V p) { return arc(p, at + V(0.f, 5.f), 9.3f, 0.9f, 232.f, 308.f); }, rgba(darken(skin, 0.65f)));
+        pen.fill([&](V p) { return arc(p, at + V(0.f, 5.f), 9.3f, 0.9f, 232.f, 308.f); },
+                 rgba(darken(skin, 0.65f)));
         const V inner(cx + side * 8.f, 82.5f + face.browTilt), mid(cx + side * 16.f, 80.f),
             outer(cx + side * 24.f, 82.5f);
-        pen.fill([&](V p) { return unite(segment(p, inner, mid, 2.1f), segment(p, mid, outer, 1.7f)); }, rgba(brow));
+        pen.fill(
+            [&](V p) { return unite(segment(p, inner, mid, 2.1f), segment(p, mid, outer, 1.7f)); },
+            rgba(brow));
     }
 
     // Nose and mouth.
-    pen.fill([&](V p) { return segment(p, V(cx - 2.f, 96.f), V(cx - 4.5f, 108.f), 1.4f); }, rgba(darken(skin, 0.4f), 0.25f), 2.f);
-    pen.fill([&](V p) { return ellipse(p, V(cx, 110.5f), V(6.5f, 3.f)); }, rgba(darken(skin, 0.35f), 0.3f), 2.f);
+    pen.fill([&](V p) { return segment(p, V(cx - 2.f, 96.f), V(cx - 4.5f, 108.f), 1.4f); },
+             rgba(darken(skin, 0.4f), 0.25f), 2.f);
+    pen.fill([&](V p) { return ellipse(p, V(cx, 110.5f), V(6.5f, 3.f)); },
+             rgba(darken(skin, 0.35f), 0.3f), 2.f);
     for (const float side : {-1.f, 1.f})
-        pen.fill([&](V p) { return circle(p, V(cx + side * 3.5f, 111.f), 1.3f); }, rgba(darken(skin, 0.6f), 0.55f));
+        pen.fill([&](V p) { return circle(p, V(cx + side * 3.5f, 111.f), 1.3f); },
+                 rgba(darken(skin, 0.6f), 0.55f));
     const C lip = mixc(darken(skin, 0.4f), C(0.6f, 0.22f, 0.22f), 0.3f);
     const float my = 121.f;
-    pen.fill([&](V p) { return ellipse(p, V(cx, my + 3.5f), V(6.f, 2.2f)); }, rgba(darken(skin, 0.1f), 0.5f), 1.f);
+    pen.fill([&](V p) { return ellipse(p, V(cx, my + 3.5f), V(6.f, 2.2f)); },
+             rgba(darken(skin, 0.1f), 0.5f), 1.f);
     switch (face.mouth) {
     case 0:
         pen.fill([&](V p) { return arc(p, V(cx, my - 9.f), 10.f, 1.4f, 55.f, 125.f); }, rgba(lip));
         break;
     case 1:
-        pen.fill([&](V p) { return segment(p, V(cx - 8.f, my), V(cx + 8.f, my), 1.4f); }, rgba(lip));
+        pen.fill([&](V p) { return segment(p, V(cx - 8.f, my), V(cx + 8.f, my), 1.4f); },
+                 rgba(lip));
         break;
     default:
-        pen.fill([&](V p) { return segment(p, V(cx - 8.f, my + 0.5f), V(cx + 8.f, my - 1.5f), 1.4f); }, rgba(lip));
+        pen.fill(
+            [&](V p) { return segment(p, V(cx - 8.f, my + 0.5f), V(cx + 8.f, my - 1.5f), 1.4f); },
+            rgba(lip));
         break;
     }
 
@@ -1295,7 +1460,8 @@ class Lettering {
         float left = 1e9f, right = -1e9f, top = -1e9f, bottom = 1e9f; // from the pen's start, y up
     };
     // Lays out `text` at `pixels` and hands each glyph's bitmap and position to `put`.
-    template <class Put> Ink layout(const std::u32string& text, int pixels, float tracking, const Put& put) const {
+    template <class Put>
+    Ink layout(const std::u32string& text, int pixels, float tracking, const Put& put) const {
         FT_Set_Pixel_Sizes(face_.get(), 0, static_cast<FT_UInt>(pixels));
         Ink ink;
         float x = 0;
@@ -1315,7 +1481,8 @@ class Lettering {
                 ink.left = std::min(ink.left, left);
                 ink.right = std::max(ink.right, left + static_cast<float>(g->bitmap.width));
                 ink.top = std::max(ink.top, static_cast<float>(g->bitmap_top));
-                ink.bottom = std::min(ink.bottom, static_cast<float>(g->bitmap_top) - static_cast<float>(g->bitmap.rows));
+                ink.bottom = std::min(ink.bottom, static_cast<float>(g->bitmap_top) -
+                                                      static_cast<float>(g->bitmap.rows));
             }
             put(g->bitmap, left, static_cast<float>(g->bitmap_top));
             x += static_cast<float>(g->advance.x) / 64.f + tracking * static_cast<float>(pixels);
@@ -1337,7 +1504,8 @@ Mask dilate(const Mask& m, float r) {
             float best = 0;
             for (int dy = -n; dy <= n; ++dy)
                 for (int dx = -n; dx <= n; ++dx) {
-                    const float weight = saturate(r + 0.5f - std::sqrt(static_cast<float>(dx * dx + dy * dy)));
+                    const float weight =
+                        saturate(r + 0.5f - std::sqrt(static_cast<float>(dx * dx + dy * dy)));
                     if (weight > 0)
                         best = std::max(best, m.at(x + dx, y + dy) * weight);
                 }
@@ -1390,7 +1558,8 @@ Image paintLogo(const Fields& f) {
     const V design(512.f, 168.f);
     const Pen pen = fitted(canvas, design);
     const float scale = pen.scale();
-    const V origin = (V(static_cast<float>(size.x), static_cast<float>(size.y)) - design * scale) * 0.5f;
+    const V origin =
+        (V(static_cast<float>(size.x), static_cast<float>(size.y)) - design * scale) * 0.5f;
 
     // Fit the word beside the reticle, then centre the pair.
     const Lettering letters(kBoldFont);
@@ -1418,13 +1587,17 @@ Image paintLogo(const Fields& f) {
     const float penX = origin.x + (left + reticleWidth + gap) * scale - ink.left;
     const float baseline = origin.y + design.y / 2.f * scale + (ink.top + ink.bottom) / 2.f;
     letters.layout(word, pixels, tracking, [&](const FT_Bitmap& bitmap, float gx, float gy) {
-        const int x0 = static_cast<int>(std::lround(penX + gx)), y0 = static_cast<int>(std::lround(baseline - gy));
+        const int x0 = static_cast<int>(std::lround(penX + gx)),
+                  y0 = static_cast<int>(std::lround(baseline - gy));
         for (unsigned row = 0; row < bitmap.rows; ++row)
             for (unsigned col = 0; col < bitmap.width; ++col) {
                 const int x = x0 + static_cast<int>(col), y = y0 + static_cast<int>(row);
                 if (x < 0 || y < 0 || x >= size.x || y >= size.y)
                     continue;
-                const float v = static_cast<float>(bitmap.buffer[row * static_cast<unsigned>(bitmap.pitch) + col]) / 255.f;
+                const float v =
+                    static_cast<float>(
+                        bitmap.buffer[row * static_cast<unsigned>(bitmap.pitch) + col]) /
+                    255.f;
                 mask.ref(x, y) = std::max(mask.ref(x, y), v);
             }
     });
@@ -1478,7 +1651,8 @@ Image paintSpinner(const Fields& f) {
         const float t = static_cast<float>(i) / 11.f;
         const V at = V(64.f) + direction(-90.f - 30.f * static_cast<float>(i)) * 46.f;
         const float r = 9.5f - 2.5f * t;
-        pen.fill([&](V p) { return circle(p, at, r); }, rgba(colour, 1.f - 0.85f * t), 0.f, around(at, V(r)));
+        pen.fill([&](V p) { return circle(p, at, r); }, rgba(colour, 1.f - 0.85f * t), 0.f,
+                 around(at, V(r)));
     }
     return canvas.image();
 }
@@ -1494,9 +1668,11 @@ Image paintFrame(const Fields& f) {
     const auto outer = [&](V p) { return box(p, half, half - 0.5f, radius); };
     pen.fill([&](V p) { return inner(outer(p) + 6.f, 5.f); },
              [&](V p) { return rgba(colour, 0.3f * saturate(1.f + (outer(p) + 6.f) / 5.f)); }, 1.f);
-    pen.fill([&](V p) { return inner(outer(p), 6.f); }, [&](V p) {
-        return rgba(mixc(lighten(colour, 0.3f), darken(colour, 0.1f), p.y / (2.f * half.y)));
-    });
+    pen.fill([&](V p) { return inner(outer(p), 6.f); },
+             [&](V p) {
+                 return rgba(
+                     mixc(lighten(colour, 0.3f), darken(colour, 0.1f), p.y / (2.f * half.y)));
+             });
     return canvas.image();
 }
 
@@ -1508,7 +1684,9 @@ Image paintPanel(const Fields& f) {
     Canvas canvas(size.x, size.y);
     const Pen pen(canvas);
     const V half(static_cast<float>(size.x) / 2.f, static_cast<float>(size.y) / 2.f);
-    const auto shape = [&](V p) { return box(p, half, half - 0.5f, 0.125f * 2.f * std::min(half.x, half.y)); };
+    const auto shape = [&](V p) {
+        return box(p, half, half - 0.5f, 0.125f * 2.f * std::min(half.x, half.y));
+    };
     pen.fill(shape, rgba(colour, alpha));
     pen.fill([&](V p) { return inner(shape(p), 1.f); }, rgba(lighten(colour, 0.6f), 0.25f * alpha));
     return canvas.image();
@@ -1531,23 +1709,35 @@ Image paintLoading(const Fields& f) {
     const float k = h / 320.f, t = 0.6f * k;
     pen.fill([&](V p) { return ring(p, c, 0.36f * h, t); }, rgba(line, 0.16f));
     pen.fill([&](V p) { return ring(p, c, 0.12f * h, t); }, rgba(line, 0.10f));
-    pen.fill([&](V p) {
-        const V d = glm::abs(p - c);
-        const float gap = 0.05f * h;
-        return unite(intersect(d.y - t, gap - d.x), intersect(d.x - t, gap - d.y));
-    }, [&](V p) { return rgba(line, 0.13f * (1.f - smooth(0.2f * h, 0.5f * w, glm::length(p - c)))); });
+    pen.fill(
+        [&](V p) {
+            const V d = glm::abs(p - c);
+            const float gap = 0.05f * h;
+            return unite(intersect(d.y - t, gap - d.x), intersect(d.x - t, gap - d.y));
+        },
+        [&](V p) {
+            return rgba(line, 0.13f * (1.f - smooth(0.2f * h, 0.5f * w, glm::length(p - c))));
+        });
     for (int i = -5; i <= 5; ++i) {
         if (i == 0)
             continue;
         const float step = 0.06f * h * static_cast<float>(i);
         for (const V at : {c + V(step, 0.f), c + V(0.f, step)})
-            pen.fill([&](V p) { return circle(p, at, 1.5f * k); }, rgba(line, 0.2f), 0.f, around(at, V(2.f * k)));
+            pen.fill([&](V p) { return circle(p, at, 1.5f * k); }, rgba(line, 0.2f), 0.f,
+                     around(at, V(2.f * k)));
     }
     const float inset = 0.07f * h, arm = 0.09f * h;
-    for (const V corner : {V(inset, inset), V(w - inset, inset), V(inset, h - inset), V(w - inset, h - inset)}) {
+    for (const V corner :
+         {V(inset, inset), V(w - inset, inset), V(inset, h - inset), V(w - inset, h - inset)}) {
         const V sx(corner.x < c.x ? arm : -arm, 0.f), sy(0.f, corner.y < c.y ? arm : -arm);
-        pen.fill([&](V p) { return unite(segment(p, corner, corner + sx, t), segment(p, corner, corner + sy, t)); },
-                 rgba(line, 0.14f), 0.f, Box{glm::min(corner, corner + sx + sy) - 2.f, glm::max(corner, corner + sx + sy) + 2.f});
+        pen.fill(
+            [&](V p) {
+                return unite(segment(p, corner, corner + sx, t),
+                             segment(p, corner, corner + sy, t));
+            },
+            rgba(line, 0.14f), 0.f,
+            Box{glm::min(corner, corner + sx + sy) - 2.f,
+                glm::max(corner, corner + sx + sy) + 2.f});
     }
     vignette(pen, V(w, h), 0.5f);
     return canvas.image();
@@ -1561,9 +1751,13 @@ Image paintHelpIcon(const Fields& f) {
     Canvas canvas(size.x, size.y);
     const Pen pen(canvas);
     const V half(static_cast<float>(size.x) / 2.f, static_cast<float>(size.y) / 2.f);
-    const auto square = [&](V p) { return box(p, half, half - 1.f, 0.2f * 2.f * std::min(half.x, half.y)); };
+    const auto square = [&](V p) {
+        return box(p, half, half - 1.f, 0.2f * 2.f * std::min(half.x, half.y));
+    };
     const C dark(0.12f, 0.15f, 0.19f);
-    pen.fill(square, [&](V p) { return rgba(mixc(lighten(dark, 0.06f), darken(dark, 0.2f), p.y / (2.f * half.y)), 0.92f); });
+    pen.fill(square, [&](V p) {
+        return rgba(mixc(lighten(dark, 0.06f), darken(dark, 0.2f), p.y / (2.f * half.y)), 0.92f);
+    });
     pen.fill([&](V p) { return inner(square(p), 2.5f); }, rgba(colour, 0.9f));
     const float s = 0.66f * 2.f * std::min(half.x, half.y);
     const auto glyph = [&](V p) { return helpIcon(icon, (p - half) / s) * s; };
@@ -1577,11 +1771,11 @@ struct Kind {
     Image (*paint)(const Fields&);
 };
 constexpr std::array kKinds{
-    Kind{"backdrop", paintBackdrop},   Kind{"button", paintButton},
-    Kind{"flag", paintFlag},           Kind{"portrait", paintPortrait},
-    Kind{"logo", paintLogo},           Kind{"scope_ring", paintScopeRing},
-    Kind{"spinner", paintSpinner},     Kind{"frame", paintFrame},
-    Kind{"loading", paintLoading},     Kind{"panel", paintPanel},
+    Kind{"backdrop", paintBackdrop},  Kind{"button", paintButton},
+    Kind{"flag", paintFlag},          Kind{"portrait", paintPortrait},
+    Kind{"logo", paintLogo},          Kind{"scope_ring", paintScopeRing},
+    Kind{"spinner", paintSpinner},    Kind{"frame", paintFrame},
+    Kind{"loading", paintLoading},    Kind{"panel", paintPanel},
     Kind{"help_icon", paintHelpIcon},
 };
 

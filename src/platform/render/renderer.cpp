@@ -1,13 +1,16 @@
 #include "platform/render/renderer.h"
 
 #include "platform/gui/gui.h"
+#include "platform/render/window.h"
 #include "platform/scene/world.h"
 
 #include <epoxy/gl.h>
 
 namespace platform {
 
-Renderer::Renderer(ContentLibrary& content, const FontLibrary& fonts) : gui_(content, fonts) {}
+Renderer::Renderer(const Window& window, ContentLibrary& content, const FontLibrary& fonts)
+    : window_(window), gui_(content, fonts),
+      scene_([this](const std::string& id) { return gui_.picture(id); }) {}
 
 Renderer::~Renderer() = default;
 
@@ -17,12 +20,13 @@ std::string Renderer::describeDriver() {
     return std::string(renderer ? renderer : "?") + ", OpenGL " + (version ? version : "?");
 }
 
-void Renderer::draw(const World& world, const GuiSystem& gui, int width, int height) {
-    (void)world;
-    glViewport(0, 0, width, height);
-    glClearColor(0.02f, 0.02f, 0.03f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    gui_.draw(gui.frame(), width, height);
+void Renderer::drawCameras(const World& world) {
+    scene_.draw(world, window_.width(), window_.height()); // black when there is no camera
+}
+
+void Renderer::drawGui(const GuiSystem& gui) {
+    glViewport(0, 0, window_.width(), window_.height());
+    gui_.draw(gui.frame(), window_.width(), window_.height());
 }
 
 Image Renderer::readPixels(int width, int height) const {

@@ -2,31 +2,34 @@
 // Draws a frame into the window's GL context: the cameras by depth (the 3D scene), then the
 // screen GUI; and reads the frame back for screenshots.
 
+#include "platform/engine.h"
 #include "platform/render/gui_renderer.h"
 #include "platform/render/image.h"
+#include "platform/render/scene_renderer.h"
 
 #include <memory>
 
 namespace platform {
 
-class World;
-class GuiSystem;
-class ContentLibrary;
+class Window;
 
-class Renderer {
+class Renderer final : public FrameDrawer {
 public:
-    // Needs the window's GL context to be current.
-    Renderer(ContentLibrary& content, const FontLibrary& fonts);
-    ~Renderer();
+    // Needs the window's GL context to be current; draws at the window's size.
+    Renderer(const Window& window, ContentLibrary& content, const FontLibrary& fonts);
+    ~Renderer() override;
 
-    void draw(const World& world, const GuiSystem& gui, int width, int height);
+    void drawCameras(const World& world) override;
+    void drawGui(const GuiSystem& gui) override;
     // The frame just drawn (before the swap), rows top to bottom.
     Image readPixels(int width, int height) const;
     // What the GL driver calls itself, for the log.
     static std::string describeDriver();
 
 private:
+    const Window& window_;
     GuiRenderer gui_;
+    SceneRenderer scene_;
 };
 
 } // namespace platform

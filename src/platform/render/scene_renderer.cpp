@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <vector>
 
@@ -137,7 +138,9 @@ float toLinear(float c) {
     c = std::clamp(c, 0.0f, 1.0f);
     return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
 }
-Vec3 toLinear(const Color& c) { return {toLinear(c.r), toLinear(c.g), toLinear(c.b)}; }
+Vec3 toLinear(const Color& c) {
+    return {toLinear(c.r), toLinear(c.g), toLinear(c.b)};
+}
 Vec3 srgb(const Color& c) {
     return glm::clamp(Vec3(c.r, c.g, c.b), Vec3(0), Vec3(1));
 }
@@ -271,9 +274,18 @@ void gatherMeshes(const World& world, const SceneRenderer::PictureTextures& text
         item.model = e.localToWorld();
         const glm::mat3 linear(item.model);
         const float det = glm::determinant(linear);
-        if (std::abs(det) < 1e-12f)
-            continue; // squashed flat to nothing
-        item.normalMatrix = glm::transpose(glm::inverse(linear));
+        if (std::abs(det) > 1e-12f) {
+            item.normalMatrix = glm::transpose(glm::inverse(linear));
+        } else {
+            // Scaled flat along an axis: what is left faces along that axis.
+            const Vec3 s = e.lossyScale();
+            const auto inverse = [](float v) {
+                return (v < 0 ? -1.0f : 1.0f) / std::max(std::abs(v), 1e-6f);
+            };
+            item.normalMatrix =
+                glm::mat3_cast(e.rotation()) *
+                glm::mat3(glm::scale(glm::mat4(1), {inverse(s.x), inverse(s.y), inverse(s.z)}));
+        }
         item.mirrored = det < 0;
         const Color c = r->drawnColor();
         item.color = Vec4(toLinear(c), c.a);
@@ -294,13 +306,13 @@ SceneRenderer::SceneRenderer(PictureTextures textures)
     : textures_(std::move(textures)), meshProgram_(kMeshVertex, kMeshFragment),
       skyProgram_(kSkyVertex, kSkyFragment) {
     const GlProgram& m = meshProgram_;
-    mesh_ = {m.uniform("uModel"),         m.uniform("uNormalMatrix"), m.uniform("uViewProj"),
-             m.uniform("uColor"),         m.uniform("uUseTexture"),   m.uniform("uTexture"),
-             m.uniform("uCameraPos"),     m.uniform("uSunDir"),       m.uniform("uSunColor"),
-             m.uniform("uSkyAmbient"),    m.uniform("uGroundAmbient"), m.uniform("uFogColor"),
-             m.uniform("uFogDensity"),    m.uniform("uLightCount"),   m.uniform("uLightPos"),
-             m.uniform("uLightColor"),    m.uniform("uLightRange"),   m.uniform("uSpotDir"),
-             m.uniform("uSpotCos"),       m.uniform("uOpaque")};
+    mesh_ = {m.uniform("uModel"),      m.uniform("uNormalMatrix"),  m.uniform("uViewProj"),
+             m.uniform("uColor"),      m.uniform("uUseTexture"),    m.uniform("uTexture"),
+             m.uniform("uCameraPos"),  m.uniform("uSunDir"),        m.uniform("uSunColor"),
+             m.uniform("uSkyAmbient"), m.uniform("uGroundAmbient"), m.uniform("uFogColor"),
+             m.uniform("uFogDensity"), m.uniform("uLightCount"),    m.uniform("uLightPos"),
+             m.uniform("uLightColor"), m.uniform("uLightRange"),    m.uniform("uSpotDir"),
+             m.uniform("uSpotCos"),    m.uniform("uOpaque")};
     const GlProgram& s = skyProgram_;
     sky_ = {s.uniform("uInverseViewProj"), s.uniform("uTop"), s.uniform("uBottom"),
             s.uniform("uHorizon"), s.uniform("uHorizonAmount")};
@@ -366,8 +378,7 @@ void SceneRenderer::draw(const World& world, int width, int height) {
     glUseProgram(0);
 }
 
-void SceneRenderer::drawSky(const Camera& camera, const SceneFrame& frame, int width,
-                            int height) {
+void SceneRenderer::drawSky(const Camera& camera, const SceneFrame& frame, int width, int height) {
     skyProgram_.use();
     const glm::mat4 inverse = glm::inverse(camera.viewProjection(width, height));
     glUniformMatrix4fv(sky_.inverseViewProj, 1, GL_FALSE, glm::value_ptr(inverse));
@@ -408,8 +419,11 @@ void SceneRenderer::drawCamera(const Camera& camera, const SceneFrame& frame, in
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         break;
     }
-    case CameraClear::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
-    case CameraClear::Nothing: break;
+    case CameraClear::Depth:
+        glClear(GL_DEPTH_BUFFER_BIT);
+        break;
+    case CameraClear::Nothing:
+        break;
     }
 
     const glm::mat4 view = camera.viewMatrix();

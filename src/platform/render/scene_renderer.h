@@ -21,7 +21,8 @@ struct SceneFrame;
 class SceneRenderer {
   public:
     // The texture of a picture by its id; 0 when it has none. The texture's first row is the
-    // picture's top row.
+    // picture's top row. Asked every frame for every mesh that shows a picture, so it should
+    // keep what it made.
     using PictureTextures = std::function<GLuint(const std::string& pictureId)>;
 
     // Needs a current OpenGL 3.3 core context; `textures` may be empty (no textured meshes).

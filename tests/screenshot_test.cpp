@@ -1,0 +1,161 @@
+// The front door drawn in a real window under Xvfb: every element that the "ui" dump lists is
+// on the screenshot where the dump says, pictures as pixels that differ from the backdrop and
+// texts as glyph pixels, in English and German, at 960 x 640 and 1920 x 1080.
+
+#include "platform/render/painter.h"
+#include "platform/scene/content.h"
+#include "support/run_binary.h"
+#include "support/test_engine.h"
+
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+namespace {
+using testing_support::freshFolder;
+
+struct Screen {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+    std::array<int, 3> at(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+};
+
+Screen loadPng(const std::filesystem::path& file) {
+    Screen s;
+    int channels = 0;
+    unsigned char* data = stbi_load(file.c_str(), &s.width, &s.height, &channels, 3);
+    if (data) {
+        s.rgb.assign(data, data + static_cast<std::size_t>(s.width) * s.height * 3);
+        stbi_image_free(data);
+    }
+    return s;
+}
+
+// The backdrop as it would look without anything on it: its picture scaled to the screen.
+Screen backdrop(const std::string& pictureId, int width, int height) {
+    platform::ContentLibrary content(SNIPER_CONTENT_DIR);
+    const platform::Image image = platform::paintPicture(content.asset("picture", pictureId), pictureId);
+    Screen s;
+    s.width = width;
+    s.height = height;
+    s.rgb.resize(static_cast<std::size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int sx = std::min(image.width - 1, x * image.width / width);
+            const int sy = std::min(image.height - 1, y * image.height / height);
+            for (int c = 0; c < 3; ++c)
+                s.rgb[(static_cast<std::size_t>(y) * width + x) * 3 + c] =
+                    image.rgba[(static_cast<std::size_t>(sy) * image.width + sx) * 4 + c];
+        }
+    return s;
+}
+
+// The share of the rectangle's pixels that differ from the backdrop by more than `threshold`
+// in some channel.
+double differing(const Screen& shot, const Screen& back, const nlohmann::json& rect, int threshold) {
+    const int x0 = std::max(0, static_cast<int>(std::ceil(rect[0].get<double>())));
+    const int y0 = std::max(0, static_cast<int>(std::ceil(rect[1].get<double>())));
+    const int x1 = std::min(shot.width, static_cast<int>(rect[0].get<double>() + rect[2].get<double>()));
+    const int y1 = std::min(shot.height, static_cast<int>(rect[1].get<double>() + rect[3].get<double>()));
+    long total = 0, differ = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const auto a = shot.at(x, y);
+            const auto b = back.at(x, y);
+            int most = 0;
+            for (int c = 0; c < 3; ++c)
+                most = std::max(most, std::abs(a[c] - b[c]));
+            ++total;
+            differ += most > threshold ? 1 : 0;
+        }
+    return total ? static_cast<double>(differ) / static_cast<double>(total) : 0.0;
+}
+
+struct Case {
+    std::string scene;
+    std::string steps; // timeline lines that reach the scene from the home scene
+    double settle;     // when the scene is on screen
+    std::string language;
+    int width, height;
+};
+
+std::string nameOf(const Case& c) {
+    return c.scene + "_" + c.language + "_" + std::to_string(c.width);
+}
+
+void PrintTo(const Case& c, std::ostream* os) { *os << nameOf(c); }
+
+class FrontDoorScreenshot : public ::testing::TestWithParam<Case> {};
+
+TEST_P(FrontDoorScreenshot, ElementsAreDrawnWhereTheDumpSays) {
+    const Case& c = GetParam();
+    ASSERT_EQ(std::system("command -v xvfb-run >/dev/null"), 0) << "xvfb-run is missing (make test installs it)";
+    const auto work = freshFolder("sniper-shot");
+    const auto shotFile = work / "shot.png";
+    const auto timeline = work / "timeline";
+    std::ofstream(timeline) << c.steps << c.settle << " dump\n"
+                            << c.settle << " screenshot " << shotFile.string() << "\n"
+                            << c.settle + 0.1 << " quit\n";
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    const auto run = testing_support::runGame(
+        {"--data-dir", (work / "data").string(), "--device-lang", c.language, "--scene",
+         "FirstScreen", "--size", size, "--input", timeline.string()},
+        work, {}, "xvfb-run -a -s '-screen 0 " + size + "x24' ", false);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const Screen shot = loadPng(shotFile);
+    ASSERT_EQ(shot.width, c.width) << "no screenshot: " << run.errors;
+    ASSERT_EQ(shot.height, c.height);
+    const auto dumps = run.of("ui");
+    ASSERT_EQ(dumps.size(), 1u);
+
+    const auto& elements = dumps[0]["elements"];
+    ASSERT_FALSE(elements.empty());
+    ASSERT_EQ(elements[0].value("name", ""), "Background");
+    const Screen back = backdrop(elements[0]["picture"], c.width, c.height);
+    int checked = 0;
+    for (const auto& e : elements) {
+        const std::string name = e.value("name", "");
+        if (name == "Background")
+            continue;
+        const std::string kind = e.value("kind", "");
+        const bool text = kind == "guitext" || kind == "text";
+        if (text && e.value("text", "").empty())
+            continue;
+        // Texts: glyph strokes, bright against the dark backdrop. Pictures: a fair part of
+        // their area (line art such as a scope ring covers little of its square).
+        const double share = differing(shot, back, e["rect"], text ? 64 : 20);
+        EXPECT_GT(share, text ? 0.03 : 0.06) << name << " (" << kind << ") at " << e["rect"].dump();
+        ++checked;
+    }
+    EXPECT_GE(checked, 3);
+    std::filesystem::remove_all(work);
+}
+
+std::vector<Case> cases() {
+    const std::vector<std::pair<std::string, std::pair<std::string, double>>> scenes{
+        {"FirstScreen", {"", 0.6}},
+        {"Help", {"0.3 click HelpButton\n", 0.9}},
+        {"Language", {"0.3 click LanguageButton\n", 0.9}},
+        {"Story_Target", {"0.3 click PlayButton\n", 2.9}},
+    };
+    std::vector<Case> out;
+    for (const auto& [scene, reach] : scenes)
+        for (const char* lang : {"en", "de-de"})
+            for (const auto& [w, h] : {std::pair{960, 640}, std::pair{1920, 1080}})
+                out.push_back({scene, reach.first, reach.second, lang, w, h});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, FrontDoorScreenshot, ::testing::ValuesIn(cases()),
+                         [](const auto& info) {
+                             std::string name = nameOf(info.param);
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+} // namespace
