@@ -35,6 +35,12 @@ using Kind = TimelineCommand::Kind;
 
 namespace {
 
+// Wall-clock seconds since the process started (its first use is at start-up).
+double secondsSinceStart() {
+    static const auto start = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 std::filesystem::path contentDir() {
     if (const char* dir = std::getenv("SNIPER_CONTENT"); dir && *dir)
         return dir;
@@ -179,6 +185,7 @@ class TimelinePlayer {
 } // namespace
 
 int run(const Options& o) {
+    secondsSinceStart();
     if (o.help) {
         std::cout << usage();
         return kExitOk;
@@ -287,6 +294,7 @@ int run(const Options& o) {
         };
 
         TimelinePlayer player(std::move(commands));
+        bool drawnOnce = false;
         auto last = std::chrono::steady_clock::now();
         while (true) {
             // Headless frames last exactly --dt; a window's last as long as they really took.
@@ -305,6 +313,10 @@ int run(const Options& o) {
                 break;
             player.beforeFrame(engine, frameEnd);
             engine.runFrame(dt);
+            if (window && !drawnOnce) { // start-up cost as a player feels it
+                drawnOnce = true;
+                platform::trace::Event("drawn").add("wall", secondsSinceStart()).emit();
+            }
             if (!player.afterFrame(engine, shoot))
                 break;
             if (o.screenshotAt && engine.clock().realTime() >= *o.screenshotAt - 1e-9) {
@@ -314,6 +326,10 @@ int run(const Options& o) {
             if (window)
                 window->swap(); // waits for the display's next refresh
         }
+        platform::trace::Event("end")
+            .add("frames", engine.clock().frameCount())
+            .add("real", engine.clock().realTime())
+            .emit();
     } catch (const platform::ContentError& e) {
         std::cerr << "sniper: bad content: " << e.what() << "\n";
         return kExitContent;

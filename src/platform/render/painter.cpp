@@ -609,6 +609,156 @@ float helpIcon(int icon, V q) {
 
 // --- Kinds ---------------------------------------------------------------------------------
 
+// A night sky: the gradient, a haze of city light above the horizon, stars when it is dark.
+void drawSky(const Pen& pen, V size, C top, C bottom, Rng& rng) {
+    const float h = size.y, k = h / 576.f;
+    pen.flood([&](V p) { return rgba(mixc(top, bottom, smooth(-0.1f, 1.05f, p.y / h))); });
+    const float horizon = h * 0.72f;
+    pen.flood([&](V p) {
+        const float t = (p.y - horizon) / (h * 0.16f);
+        return rgba(lighten(bottom, 0.35f), 0.22f * std::exp(-t * t));
+    });
+    if (luminance(top) >= 0.2f)
+        return;
+    for (int i = 0; i < 70; ++i) {
+        const V at(rng.range(0.f, size.x), rng.range(0.f, h * 0.5f) * rng.range(0.3f, 1.f));
+        const float r = rng.range(0.5f, 1.3f) * k;
+        const float a = rng.range(0.15f, 0.55f) * (1.f - at.y / (h * 0.55f));
+        pen.fill([&](V p) { return circle(p, at, r); }, rgba(C(0.9f, 0.93f, 1.f), a), 0.f,
+                 around(at, V(r)));
+    }
+}
+
+// Two rows of buildings along the bottom third: a hazy far row and a dark near row with lit
+// windows, stepped tops, antennas and one water tower. Details are designed at 576 pixels high.
+class Skyline {
+  public:
+    Skyline(const Pen& pen, V size, C top, C bottom, Rng& rng)
+        : pen_(pen), w_(size.x), h_(size.y), k_(size.y / 576.f), rng_(rng),
+          far_(mixc(mixc(top, bottom, 0.55f), C(0.f), 0.25f)), near_(mixc(top, C(0.f), 0.5f)) {}
+
+    void draw() {
+        farRow();
+        nearRow();
+    }
+
+  private:
+    void block(float x, float width, float roof, C colour) const {
+        const V c(x + width / 2.f, (roof + h_) / 2.f + 10.f * k_);
+        const V half(width / 2.f, (h_ - roof) / 2.f + 10.f * k_);
+        pen_.fill([&](V p) { return box(p, c, half); }, rgba(colour), 0.f, around(c, half));
+    }
+
+    void farRow() {
+        for (float x = -20.f * k_; x < w_ + 20.f * k_;) {
+            const float bw = rng_.range(0.035f, 0.075f) * w_;
+            const float roof = h_ - rng_.range(0.14f, 0.30f) * h_;
+            const float cx = x + bw / 2.f;
+            block(x, bw, roof, far_);
+            const float feature = rng_.unit();
+            if (feature < 0.12f) { // a spire on a narrow tier
+                const float tier = rng_.range(0.02f, 0.04f) * h_;
+                const V base(cx, roof - tier), tip(cx, base.y - rng_.range(0.04f, 0.07f) * h_);
+                pen_.fill(
+                    [&](V p) {
+                        return unite(
+                            box(p, V(cx, roof - tier / 2.f + 1.f), V(bw * 0.2f, tier / 2.f + 1.f)),
+                            polygon(p, {tip, V(cx + bw * 0.1f, base.y + 1.f),
+                                        V(cx - bw * 0.1f, base.y + 1.f)}));
+                    },
+                    rgba(far_), 0.f, Box{V(cx - bw, tip.y), V(cx + bw, roof + 2.f)});
+            } else if (feature < 0.4f) { // a stepped top
+                const V sc(cx + rng_.range(-0.15f, 0.15f) * bw, roof);
+                const V sh(bw * rng_.range(0.25f, 0.38f), rng_.range(0.015f, 0.04f) * h_);
+                pen_.fill([&](V p) { return box(p, sc, sh); }, rgba(far_), 0.f, around(sc, sh));
+            }
+            windows(x, x + bw, roof, 0.05f, 0.45f);
+            x += bw + rng_.range(-4.f, 6.f) * k_;
+        }
+    }
+
+    void nearRow() {
+        const float towerAt = rng_.range(0.15f, 0.85f) * w_;
+        bool tower = false;
+        for (float x = -10.f * k_; x < w_ + 10.f * k_;) {
+            const float bw = rng_.range(0.05f, 0.11f) * w_, bh = rng_.range(0.09f, 0.31f) * h_;
+            const float roof = h_ - bh;
+            block(x, bw, roof, near_);
+            float top = roof;
+            if (rng_.chance(0.35f)) {
+                const float sh = rng_.range(0.025f, 0.06f) * h_;
+                const float sw = bw * rng_.range(0.45f, 0.75f);
+                block(x + bw / 2.f - sw / 2.f + rng_.range(-0.1f, 0.1f) * bw, sw, roof - sh, near_);
+                top = roof - sh;
+            }
+            if (!tower && x + bw > towerAt && bh < 0.26f * h_) {
+                tower = true;
+                waterTower(V(x + bw * 0.35f, top));
+            } else if (rng_.chance(0.3f)) {
+                antenna(V(x + bw * rng_.range(0.3f, 0.7f), top));
+            }
+            windows(x, x + bw, roof, rng_.range(0.08f, 0.24f), 1.f);
+            x += bw + rng_.range(-2.f, 3.f) * k_;
+        }
+    }
+
+    // A tank with a pointed roof on legs, standing on the roof at `foot`.
+    void waterTower(V foot) const {
+        const float tw = 16.f * k_, th = 20.f * k_, legs = 14.f * k_;
+        const V tc(foot.x, foot.y - legs - th / 2.f);
+        const float base = tc.y + th / 2.f;
+        pen_.fill(
+            [&](V p) {
+                float d = box(p, tc, V(tw / 2.f, th / 2.f), 2.f * k_);
+                d = unite(d, polygon(p, {V(tc.x, tc.y - th / 2.f - 9.f * k_),
+                                         V(tc.x + tw / 2.f + 2.f * k_, tc.y - th / 2.f + 1.f),
+                                         V(tc.x - tw / 2.f - 2.f * k_, tc.y - th / 2.f + 1.f)}));
+                for (const float side : {-1.f, 1.f})
+                    d = unite(d, segment(p, V(tc.x + side * tw * 0.4f, base),
+                                         V(tc.x + side * tw * 0.55f, foot.y + 1.f), k_));
+                return unite(d, segment(p, V(tc.x - tw * 0.5f, base + legs * 0.5f),
+                                        V(tc.x + tw * 0.5f, base + legs * 0.5f), 0.7f * k_));
+            },
+            rgba(near_), 0.f, Box{tc - V(tw, th + 12.f * k_), V(tc.x + tw, foot.y + 2.f)});
+    }
+
+    // A mast with a red warning light.
+    void antenna(V foot) const {
+        const V tip(foot.x, foot.y - rng_.range(0.04f, 0.09f) * h_);
+        pen_.fill([&](V p) { return segment(p, foot, tip, 1.1f * k_); }, rgba(near_), 0.f,
+                  Box{V(tip.x - 3.f, tip.y - 3.f), V(foot.x + 3.f, foot.y + 1.f)});
+        pen_.fill([&](V p) { return circle(p, tip, 5.f * k_); }, rgba(C(1.f, 0.2f, 0.15f), 0.18f),
+                  4.f * k_, around(tip, V(10.f * k_)));
+        pen_.fill([&](V p) { return circle(p, tip, 1.6f * k_); }, rgba(C(1.f, 0.3f, 0.2f), 0.9f),
+                  0.f, around(tip, V(2.f * k_)));
+    }
+
+    // A grid of windows, a share `lit` of them lit in warm colours with a faint glow.
+    void windows(float x0, float x1, float roof, float lit, float dim) const {
+        static constexpr std::array<C, 3> kWarm{C(1.f, 0.82f, 0.45f), C(1.f, 0.7f, 0.36f),
+                                                C(0.95f, 0.92f, 0.72f)};
+        const float sx = rng_.range(9.f, 12.f) * k_, sy = rng_.range(12.f, 15.f) * k_;
+        const V half(1.5f * k_, 2.f * k_);
+        for (float y = roof + 9.f * k_; y < h_ - 6.f * k_; y += sy)
+            for (float x = x0 + 6.f * k_; x < x1 - 5.f * k_; x += sx) {
+                if (!rng_.chance(lit))
+                    continue;
+                const V at(x + half.x, y + half.y);
+                const C c = kWarm[static_cast<std::size_t>(rng_.below(3))];
+                const float a = rng_.range(0.6f, 0.95f) * dim;
+                pen_.fill([&](V p) { return circle(p, at, 4.f * k_); }, rgba(c, 0.10f * a),
+                          4.f * k_, around(at, V(8.f * k_)));
+                pen_.fill([&](V p) { return box(p, at, half, 0.6f * k_); }, rgba(c, a), 0.f,
+                          around(at, half));
+            }
+    }
+
+    const Pen& pen_;
+    float w_, h_, k_;
+    Rng& rng_;
+    C far_, near_;
+};
+
 Image paintBackdrop(const Fields& f) {
     f.allow({"kind", "size", "top", "bottom", "skyline"});
     const C top = f.colour("top"), bottom = f.colour("bottom");
@@ -616,128 +766,12 @@ Image paintBackdrop(const Fields& f) {
     const glm::ivec2 size = f.size({1024, 576});
     Canvas canvas(size.x, size.y);
     const Pen pen(canvas);
-    const float w = static_cast<float>(size.x), h = static_cast<float>(size.y);
-    const float k = h / 576.f; // details are designed at 576 pixels high
+    const V extent(static_cast<float>(size.x), static_cast<float>(size.y));
     Rng rng(f.id());
-
-    pen.flood([&](V p) { return rgba(mixc(top, bottom, smooth(-0.1f, 1.05f, p.y / h))); });
-    // A haze of city light above the horizon.
-    const float horizon = h * 0.72f;
-    pen.flood([&](V p) {
-        const float t = (p.y - horizon) / (h * 0.16f);
-        return rgba(lighten(bottom, 0.35f), 0.22f * std::exp(-t * t));
-    });
-    if (luminance(top) < 0.2f)
-        for (int i = 0; i < 70; ++i) {
-            const V at(rng.range(0.f, w), rng.range(0.f, h * 0.5f) * rng.range(0.3f, 1.f));
-            const float r = rng.range(0.5f, 1.3f) * k;
-            const float a = rng.range(0.15f, 0.55f) * (1.f - at.y / (h * 0.55f));
-            pen.fill([&](V p) { return circle(p, at, r); }, rgba(C(0.9f, 0.93f, 1.f), a), 0.f,
-                     around(at, V(r)));
-        }
-
-    if (skyline) {
-        const C far = mixc(mixc(top, bottom, 0.55f), C(0.f), 0.25f);
-        const C near = mixc(top, C(0.f), 0.5f);
-        const std::array<C, 3> warm{C(1.f, 0.82f, 0.45f), C(1.f, 0.7f, 0.36f),
-                                    C(0.95f, 0.92f, 0.72f)};
-        const auto windows = [&](float x0, float x1, float roof, float lit, float dim) {
-            const float sx = rng.range(9.f, 12.f) * k, sy = rng.range(12.f, 15.f) * k;
-            const V half(1.5f * k, 2.f * k);
-            for (float y = roof + 9.f * k; y < h - 6.f * k; y += sy)
-                for (float x = x0 + 6.f * k; x < x1 - 5.f * k; x += sx) {
-                    if (!rng.chance(lit))
-                        continue;
-                    const V at(x + half.x, y + half.y);
-                    const C c = warm[static_cast<std::size_t>(rng.below(3))];
-                    const float a = rng.range(0.6f, 0.95f) * dim;
-                    pen.fill([&](V p) { return circle(p, at, 4.f * k); }, rgba(c, 0.10f * a),
-                             4.f * k, around(at, V(8.f * k)));
-                    pen.fill([&](V p) { return box(p, at, half, 0.6f * k); }, rgba(c, a), 0.f,
-                             around(at, half));
-                }
-        };
-        // The far row: lower contrast, few lights.
-        for (float x = -20.f * k; x < w + 20.f * k;) {
-            const float bw = rng.range(0.035f, 0.075f) * w, bh = rng.range(0.14f, 0.30f) * h;
-            const float roof = h - bh;
-            const V c(x + bw / 2.f, (roof + h) / 2.f + 10.f * k),
-                half(bw / 2.f, bh / 2.f + 10.f * k);
-            pen.fill([&](V p) { return box(p, c, half); }, rgba(far), 0.f, around(c, half));
-            const float feature = rng.unit();
-            if (feature < 0.12f) { // a spire on a narrow tier
-                const float tier = rng.range(0.02f, 0.04f) * h;
-                const V base(c.x, roof - tier), tip(c.x, base.y - rng.range(0.04f, 0.07f) * h);
-                pen.fill(
-                    [&](V p) {
-                        return unite(
-                            box(p, V(c.x, roof - tier / 2.f + 1.f), V(bw * 0.2f, tier / 2.f + 1.f)),
-                            polygon(p, {tip, V(c.x + bw * 0.1f, base.y + 1.f),
-                                        V(c.x - bw * 0.1f, base.y + 1.f)}));
-                    },
-                    rgba(far), 0.f, Box{V(c.x - bw, tip.y), V(c.x + bw, roof + 2.f)});
-            } else if (feature < 0.4f) { // a stepped top
-                const V sc(c.x + rng.range(-0.15f, 0.15f) * bw, roof),
-                    sh(bw * rng.range(0.25f, 0.38f), rng.range(0.015f, 0.04f) * h);
-                pen.fill([&](V p) { return box(p, sc, sh); }, rgba(far), 0.f, around(sc, sh));
-            }
-            windows(x, x + bw, roof, 0.05f, 0.45f);
-            x += bw + rng.range(-4.f, 6.f) * k;
-        }
-        // The near row: dark blocks, stepped tops, antennas, one water tower, lit windows.
-        const float towerAt = rng.range(0.15f, 0.85f) * w;
-        bool tower = false;
-        for (float x = -10.f * k; x < w + 10.f * k;) {
-            const float bw = rng.range(0.05f, 0.11f) * w, bh = rng.range(0.09f, 0.31f) * h;
-            const float roof = h - bh;
-            const V c(x + bw / 2.f, (roof + h) / 2.f + 10.f * k),
-                half(bw / 2.f, bh / 2.f + 10.f * k);
-            pen.fill([&](V p) { return box(p, c, half); }, rgba(near), 0.f, around(c, half));
-            float top = roof;
-            if (rng.chance(0.35f)) {
-                const float sw = bw * rng.range(0.45f, 0.75f) / 2.f,
-                            sh = rng.range(0.025f, 0.06f) * h;
-                const V sc(x + bw / 2.f + rng.range(-0.1f, 0.1f) * bw, roof - sh / 2.f + 1.f);
-                pen.fill([&](V p) { return box(p, sc, V(sw, sh / 2.f + 1.f)); }, rgba(near), 0.f,
-                         around(sc, V(sw, sh / 2.f + 1.f)));
-                top = roof - sh;
-            }
-            if (!tower && x + bw > towerAt && bh < 0.26f * h) {
-                tower = true;
-                const float tw = 16.f * k, th = 20.f * k, legs = 14.f * k;
-                const V tc(x + bw * 0.35f, top - legs - th / 2.f);
-                pen.fill(
-                    [&](V p) {
-                        float d = box(p, tc, V(tw / 2.f, th / 2.f), 2.f * k);
-                        d = unite(
-                            d, polygon(p, {V(tc.x, tc.y - th / 2.f - 9.f * k),
-                                           V(tc.x + tw / 2.f + 2.f * k, tc.y - th / 2.f + 1.f),
-                                           V(tc.x - tw / 2.f - 2.f * k, tc.y - th / 2.f + 1.f)}));
-                        const float base = tc.y + th / 2.f;
-                        d = unite(d, segment(p, V(tc.x - tw * 0.4f, base),
-                                             V(tc.x - tw * 0.55f, top + 1.f), 1.f * k));
-                        d = unite(d, segment(p, V(tc.x + tw * 0.4f, base),
-                                             V(tc.x + tw * 0.55f, top + 1.f), 1.f * k));
-                        d = unite(d, segment(p, V(tc.x - tw * 0.5f, base + legs * 0.5f),
-                                             V(tc.x + tw * 0.5f, base + legs * 0.5f), 0.7f * k));
-                        return d;
-                    },
-                    rgba(near), 0.f, Box{tc - V(tw, th + 12.f * k), V(tc.x + tw, top + 2.f)});
-            } else if (rng.chance(0.3f)) {
-                const V foot(x + bw * rng.range(0.3f, 0.7f), top),
-                    tip(foot.x, top - rng.range(0.04f, 0.09f) * h);
-                pen.fill([&](V p) { return segment(p, foot, tip, 1.1f * k); }, rgba(near), 0.f,
-                         Box{V(tip.x - 3.f, tip.y - 3.f), V(foot.x + 3.f, foot.y + 1.f)});
-                pen.fill([&](V p) { return circle(p, tip, 5.f * k); },
-                         rgba(C(1.f, 0.2f, 0.15f), 0.18f), 4.f * k, around(tip, V(10.f * k)));
-                pen.fill([&](V p) { return circle(p, tip, 1.6f * k); },
-                         rgba(C(1.f, 0.3f, 0.2f), 0.9f), 0.f, around(tip, V(2.f * k)));
-            }
-            windows(x, x + bw, roof, rng.range(0.08f, 0.24f), 1.f);
-            x += bw + rng.range(-2.f, 3.f) * k;
-        }
-    }
-    vignette(pen, V(w, h), 0.35f);
+    drawSky(pen, extent, top, bottom, rng);
+    if (skyline)
+        Skyline(pen, extent, top, bottom, rng).draw();
+    vignette(pen, extent, 0.35f);
     return canvas.image();
 }
 
@@ -968,18 +1002,45 @@ float crown(const Face& f, V p, float grow) {
     return ellipse(p, f.centre + V(0.f, -4.f), f.radii + V(3.f, 4.f) + grow);
 }
 
-void drawHair(const Pen& pen, const Face& f, Rng& rng) {
-    const C hair = f.hair, shade = darken(f.hair, 0.3f), shine = lighten(f.hair, 0.3f);
-    const float cx = f.centre.x, fw = f.radii.x;
+// The hair styles over the face, one drawing each.
+struct HairPainter {
+    const Pen& pen;
+    const Face& f;
+    Rng& rng;
+    float cx = f.centre.x, fw = f.radii.x;
+    C hair = f.hair, shade = darken(f.hair, 0.3f), shine = lighten(f.hair, 0.3f);
+
+    void draw() const {
+        switch (f.style) {
+        case 0:
+            return shortCrop();
+        case 1:
+            return bald();
+        case 2:
+            return longHair();
+        case 3:
+            return cap();
+        case 4:
+            return hat();
+        case 5:
+            return slick();
+        case 6:
+            return mohawk();
+        case 7:
+            return curly();
+        }
+    }
+
     // Hair in front of the ears, narrowing down to a rounded end at `bottom`.
-    const auto sideburns = [&](V p, float bottom) {
+    float sideburns(V p, float bottom) const {
         const float dx = std::abs(p.x - cx);
         const float inside = fw - 10.f + 6.f * saturate((p.y - 60.f) / (bottom - 60.f));
         const float end = glm::length(V(dx - (fw - 1.f), std::max(0.f, p.y - bottom + 3.f))) - 3.f;
         return intersect(crown(f, p, 0.5f),
                          intersect(inside - dx, p.y < bottom - 3.f ? -1e3f : end));
-    };
-    const auto streaks = [&](auto&& shape, float alpha) {
+    }
+    // Light strands across the top of `shape`.
+    template <class Shape> void streaks(const Shape& shape, float alpha) const {
         for (int i = 0; i < 3; ++i) {
             const float r = 30.f + 6.f * static_cast<float>(i);
             const float from = 215.f + 12.f * static_cast<float>(i);
@@ -990,9 +1051,10 @@ void drawHair(const Pen& pen, const Face& f, Rng& rng) {
                 },
                 rgba(shine, alpha), 1.f);
         }
-    };
-    switch (f.style) {
-    case 0: { // short
+    }
+
+    // Short: a crop with a tufted fringe
+    void shortCrop() const {
         const auto shape = [&](V p) {
             const float dx = p.x - cx;
             // A fringe cut in short tufts.
@@ -1004,9 +1066,10 @@ void drawHair(const Pen& pen, const Face& f, Rng& rng) {
         pen.fill([&](V p) { return intersect(shape(p), -(shape(p) + 2.f)); }, rgba(shade, 0.5f),
                  1.5f);
         streaks(shape, 0.45f);
-        break;
     }
-    case 1: { // bald: a fringe round the sides and a shine on the scalp
+
+    // Bald: a fringe round the sides and a shine on the scalp
+    void bald() const {
         const auto shape = [&](V p) {
             const float dx = std::abs(p.x - cx);
             return intersect(crown(f, p, 1.5f),
@@ -1015,9 +1078,10 @@ void drawHair(const Pen& pen, const Face& f, Rng& rng) {
         pen.fill(shape, rgba(hair));
         pen.fill([&](V p) { return ellipse(p, V(cx - 12.f, 56.f), V(13.f, 7.f)); },
                  rgba(C(1.f), 0.22f), 5.f);
-        break;
     }
-    case 2: { // long: the fringe swept to one side and strands down both cheeks
+
+    // Long: the fringe swept to one side and strands down both cheeks
+    void longHair() const {
         const auto shape = [&](V p) {
             const float dx = p.x - cx;
             const float fringe = 54.f + 0.2f * dx + 0.006f * dx * dx;
@@ -1037,9 +1101,10 @@ void drawHair(const Pen& pen, const Face& f, Rng& rng) {
                                      shape(p) + 2.f);
                 },
                 rgba(shade, 0.45f));
-        break;
     }
-    case 3: { // cap: crown, visor, seams and a badge
+
+    // Cap: crown, visor, seams and a badge
+    void cap() const {
         pen.fill([&](V p) { return sideburns(p, 96.f); }, rgba(hair));
         const V dome(cx, 66.f);
         const auto crownShape = [&](V p) {
@@ -1067,9 +1132,10 @@ void drawHair(const Pen& pen, const Face& f, Rng& rng) {
         pen.fill(
             [&](V p) { return intersect(ellipse(p, V(cx, 67.f), V(fw + 12.f, 8.f)), 63.f - p.y); },
             rgba(darken(f.headwear, 0.28f)));
-        break;
     }
-    case 4: { // hat: a brimmed hat with a band
+
+    // Hat: a brimmed hat with a band
+    void hat() const {
         pen.fill([&](V p) { return sideburns(p, 96.f); }, rgba(hair));
         const V at(cx, 38.f), half(fw - 3.f, 22.f);
         pen.fill(
@@ -1091,9 +1157,10 @@ void drawHair(const Pen& pen, const Face& f, Rng& rng) {
         pen.fill(
             [&](V p) { return intersect(ellipse(p, V(cx, 59.f), V(fw + 24.f, 8.5f)), 58.f - p.y); },
             rgba(lighten(f.headwear, 0.15f), 0.6f));
-        break;
     }
-    case 5: { // slick: combed back, shiny, a side parting
+
+    // Slick: combed back, shiny, a side parting
+    void slick() const {
         const auto shape = [&](V p) {
             const float dx = p.x - cx;
             const float top =
@@ -1124,9 +1191,10 @@ void drawHair(const Pen& pen, const Face& f, Rng& rng) {
                                  shape(p) + 1.f);
             },
             rgba(darken(f.skin, 0.1f), 0.8f));
-        break;
     }
-    case 6: { // mohawk: shaved sides and a spiked crest
+
+    // Mohawk: shaved sides and a spiked crest
+    void mohawk() const {
         pen.fill(
             [&](V p) { return unite(intersect(crown(f, p, 0.f), p.y - 64.f), sideburns(p, 96.f)); },
             rgba(hair, 0.28f));
@@ -1144,9 +1212,10 @@ void drawHair(const Pen& pen, const Face& f, Rng& rng) {
                                  crest(p) + 2.f);
             },
             rgba(shine, 0.4f), 1.f);
-        break;
     }
-    case 7: { // curly: a mass of curls round the top of the head
+
+    // Curly: a mass of curls round the top of the head
+    void curly() const {
         std::vector<std::pair<V, float>> curls;
         for (int i = 0; i <= 14; ++i) {
             const float a = 150.f + 240.f * static_cast<float>(i) / 14.f;
@@ -1168,10 +1237,8 @@ void drawHair(const Pen& pen, const Face& f, Rng& rng) {
                         return intersect(arc(p, at, r * 0.55f, 1.2f, 200.f, 290.f), shape(p) + 1.f);
                     },
                     rgba(shine, 0.45f), 0.5f, around(at, V(r)));
-        break;
     }
-    }
-}
+};
 
 void drawExtra(const Pen& pen, const Face& f) {
     const float cx = f.centre.x, ey = 92.f, gap = f.eyeGap;
@@ -1257,16 +1324,14 @@ void drawExtra(const Pen& pen, const Face& f) {
     }
 }
 
-Image paintPortrait(const Fields& f) {
-    f.allow({"kind", "size", "skin", "hair", "shirt", "style", "extra"});
+// The person's features: the description's colours and style, the rest varied by the id.
+Face rollFace(const Fields& f, Rng& rng) {
     Face face;
     face.skin = f.colour("skin");
     face.hair = f.colour("hair");
     face.shirt = f.colour("shirt");
     face.style = f.choice("style", kStyles);
     face.extra = f.choice("extra", kExtras, 0);
-    const glm::ivec2 size = f.size({192, 216});
-    Rng rng(f.id());
     static constexpr std::array<C, 8> kBackdrops{C(0.55f, 0.62f, 0.70f), C(0.60f, 0.69f, 0.60f),
                                                  C(0.73f, 0.66f, 0.55f), C(0.64f, 0.58f, 0.71f),
                                                  C(0.53f, 0.68f, 0.70f), C(0.73f, 0.60f, 0.58f),
@@ -1286,13 +1351,12 @@ Image paintPortrait(const Fields& f) {
     face.browTilt = rng.range(-1.5f, 1.5f);
     face.mouth = rng.below(3);
     face.collar = rng.below(3);
+    return face;
+}
 
-    Canvas canvas(size.x, size.y);
-    const Pen pen = fitted(canvas, V(192.f, 216.f));
+// A soft light behind the head; long hair falls behind the shoulders.
+void drawBackground(const Pen& pen, const Face& face) {
     const float cx = face.centre.x;
-    const C skin = face.skin, shadow = darken(skin, 0.16f), light = lighten(skin, 0.1f);
-
-    // Background: a soft light behind the head.
     pen.flood([&](V p) {
         const float t = glm::length((p - V(cx, 80.f)) / V(150.f, 160.f));
         return rgba(mixc(lighten(face.backdrop, 0.25f), darken(face.backdrop, 0.25f), saturate(t)));
@@ -1308,8 +1372,12 @@ Image paintPortrait(const Fields& f) {
                 return unite(fall, crown(face, p, 6.f));
             },
             rgba(darken(face.hair, 0.15f)));
+}
 
-    // Shoulders and collar.
+// Shoulders, neck and collar.
+void drawTorso(const Pen& pen, const Face& face) {
+    const float cx = face.centre.x;
+    const C skin = face.skin, shadow = darken(skin, 0.16f);
     const auto torso = [&](V p) {
         return box4(p, V(cx, 232.f), V(92.f, 66.f), glm::vec4(54.f, 54.f, 0.f, 0.f));
     };
@@ -1351,8 +1419,12 @@ Image paintPortrait(const Fields& f) {
     }
     pen.fill([&](V p) { return intersect(neck(p), ellipse(p, V(cx, 140.f), V(26.f, 12.f))); },
              rgba(darken(skin, 0.3f), 0.6f), 4.f);
+}
 
-    // Ears, then the face.
+// Ears, then the face with a little colour on the cheeks.
+void drawHead(const Pen& pen, const Face& face) {
+    const float cx = face.centre.x;
+    const C skin = face.skin, shadow = darken(skin, 0.16f), light = lighten(skin, 0.1f);
     for (const float side : {-1.f, 1.f}) {
         const V at(cx + side * (face.radii.x + 1.f), 100.f);
         pen.fill([&](V p) { return ellipse(p, at, V(7.5f, 12.f)); }, rgba(shadow));
@@ -1367,10 +1439,12 @@ Image paintPortrait(const Fields& f) {
     for (const float side : {-1.f, 1.f})
         pen.fill([&](V p) { return ellipse(p, V(cx + side * 22.f, 110.f), V(9.f, 6.f)); },
                  rgba(C(0.9f, 0.35f, 0.35f), 0.12f), 6.f);
+}
 
-    drawHair(pen, face, rng);
-
-    // Eyes and brows.
+// Eyes and brows.
+void drawEyes(const Pen& pen, const Face& face) {
+    const float cx = face.centre.x;
+    const C skin = face.skin;
     const float ey = 92.f, gap = face.eyeGap;
     const C brow = mixc(face.hair, C(0.1f, 0.07f, 0.05f), 0.35f);
     for (const float side : {-1.f, 1.f}) {
@@ -1388,8 +1462,12 @@ Image paintPortrait(const Fields& f) {
             [&](V p) { return unite(segment(p, inner, mid, 2.1f), segment(p, mid, outer, 1.7f)); },
             rgba(brow));
     }
+}
 
-    // Nose and mouth.
+// Nose and mouth.
+void drawNoseAndMouth(const Pen& pen, const Face& face) {
+    const float cx = face.centre.x;
+    const C skin = face.skin;
     pen.fill([&](V p) { return segment(p, V(cx - 2.f, 96.f), V(cx - 4.5f, 108.f), 1.4f); },
              rgba(darken(skin, 0.4f), 0.25f), 2.f);
     pen.fill([&](V p) { return ellipse(p, V(cx, 110.5f), V(6.5f, 3.f)); },
@@ -1415,7 +1493,21 @@ Image paintPortrait(const Fields& f) {
             rgba(lip));
         break;
     }
+}
 
+Image paintPortrait(const Fields& f) {
+    f.allow({"kind", "size", "skin", "hair", "shirt", "style", "extra"});
+    Rng rng(f.id());
+    const Face face = rollFace(f, rng);
+    const glm::ivec2 size = f.size({192, 216});
+    Canvas canvas(size.x, size.y);
+    const Pen pen = fitted(canvas, V(192.f, 216.f));
+    drawBackground(pen, face);
+    drawTorso(pen, face);
+    drawHead(pen, face);
+    HairPainter{pen, face, rng}.draw();
+    drawEyes(pen, face);
+    drawNoseAndMouth(pen, face);
     drawExtra(pen, face);
     vignette(pen, V(192.f, 216.f), 0.3f);
     return canvas.image();
