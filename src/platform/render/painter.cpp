@@ -1361,7 +1361,7 @@ void drawBackground(const Pen& pen, const Face& face) {
         const float t = glm::length((p - V(cx, 80.f)) / V(150.f, 160.f));
         return rgba(mixc(lighten(face.backdrop, 0.25f), darken(face.backdrop, 0.25f), saturate(t)));
     });
-    if (face.style == 2) // long hair falls behind the shoulders
+    if (kStyles[static_cast<std::size_t>(face.style)] == "long")
         pen.fill(
             [&](V p) {
                 const float fw = face.radii.x;
