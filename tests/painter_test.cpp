@@ -377,6 +377,17 @@ TEST(PainterButtonIcons, AStretchedButtonStaysRoundedAndCentred) {
     EXPECT_EQ(image.pixel(399, 99)[3], 0);
 }
 
+// Pictures are drawn as textures with filtering and mipmaps: the colour under a transparent
+// corner is the edge's own colour, not black, so edges do not get dark fringes.
+TEST(PainterButtonIcons, TransparentCornersKeepTheEdgeColour) {
+    const Image image = button("play");
+    const std::uint8_t* corner = image.pixel(0, 0);
+    const std::uint8_t* edge = image.pixel(1, 64);
+    ASSERT_EQ(corner[3], 0);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(corner[c], edge[c], 0.1 * 255) << "channel " << c;
+}
+
 // --- Other kinds ---------------------------------------------------------------------------
 
 TEST(PainterKinds, OverlaysAreTransparentWhereTheyShowNothing) {

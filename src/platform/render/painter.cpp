@@ -189,9 +189,40 @@ class Canvas {
     std::vector<Rgba> px_;
 };
 
-// Colour is kept under transparent pixels too (spread from their neighbours), so that a
-// texture filtered at its edges does not darken; flat areas get an ordered dither so that
-// gradients show no bands.
+// Gives the fully transparent pixels the colour of their nearest painted neighbours, so that a
+// texture filtered at its edges and in its smaller mipmaps does not darken.
+void spreadColour(std::vector<C>& colour, std::vector<std::uint8_t> known, int w, int h) {
+    for (bool changed = true; changed;) {
+        changed = false;
+        std::vector<std::uint8_t> next = known;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * w + x;
+                if (known[i])
+                    continue;
+                C sum(0.f);
+                int count = 0;
+                for (const auto& [nx, ny] :
+                     {std::pair{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}}) {
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h)
+                        continue;
+                    const std::size_t j = static_cast<std::size_t>(ny) * w + nx;
+                    if (known[j]) {
+                        sum += colour[j];
+                        ++count;
+                    }
+                }
+                if (count > 0) {
+                    colour[i] = sum / static_cast<float>(count);
+                    next[i] = 1;
+                    changed = true;
+                }
+            }
+        known.swap(next);
+    }
+}
+
+// Straight colour in 8 bits, with an ordered dither so that gradients show no bands.
 Image Canvas::image() const {
     const std::size_t n = px_.size();
     std::vector<C> colour(n, C(0.f));
@@ -203,39 +234,7 @@ Image Canvas::image() const {
         if (known[i])
             colour[i] = glm::clamp(C(px_[i]) / a, C(0.f), C(1.f));
     }
-    for (int pass = 0; pass < 16; ++pass) {
-        std::vector<std::uint8_t> next = known;
-        bool changed = false;
-        for (int y = 0; y < h_; ++y)
-            for (int x = 0; x < w_; ++x) {
-                const std::size_t i = static_cast<std::size_t>(y) * w_ + x;
-                if (known[i])
-                    continue;
-                C sum(0.f);
-                int count = 0;
-                const auto take = [&](int nx, int ny) {
-                    if (nx < 0 || ny < 0 || nx >= w_ || ny >= h_)
-                        return;
-                    const std::size_t j = static_cast<std::size_t>(ny) * w_ + nx;
-                    if (known[j]) {
-                        sum += colour[j];
-                        ++count;
-                    }
-                };
-                take(x - 1, y);
-                take(x + 1, y);
-                take(x, y - 1);
-                take(x, y + 1);
-                if (count > 0) {
-                    colour[i] = sum / static_cast<float>(count);
-                    next[i] = 1;
-                    changed = true;
-                }
-            }
-        known.swap(next);
-        if (!changed)
-            break;
-    }
+    spreadColour(colour, std::move(known), w_, h_);
     static constexpr std::array<int, 16> kBayer{0, 8,  2, 10, 12, 4, 14, 6,
                                                 3, 11, 1, 9,  15, 7, 13, 5};
     Image out(w_, h_);
@@ -273,6 +272,13 @@ class Pen {
     explicit Pen(Canvas& canvas, V origin = V(0.f), float scale = 1.f)
         : canvas_(canvas), origin_(origin), scale_(scale) {}
     float scale() const { return scale_; }
+    // The same pen drawing only inside `limit` (design units): small details need not visit
+    // the whole canvas.
+    Pen within(Box limit) const {
+        Pen out = *this;
+        out.limit_ = limit;
+        return out;
+    }
 
     // Covers the shape with `paint` (a colour or a function of the point); `soft` widens the
     // edge beyond one pixel, in design units; `bounds` limits the pixels looked at.
@@ -280,7 +286,7 @@ class Pen {
     void fill(const Sdf& sdf, const Paint& paint, float soft = 0.f,
               std::optional<Box> bounds = std::nullopt) const {
         const float edge = std::max(1.f, soft * scale_);
-        visit(bounds, soft, [&](int x, int y, V p) {
+        visit(bounds.value_or(limit_), soft, [&](int x, int y, V p) {
             const float cover = saturate(0.5f - sdf(p) * scale_ / edge);
             if (cover <= 0.f)
                 return;
@@ -293,17 +299,18 @@ class Pen {
     }
     // Keeps only what lies inside the shape.
     template <class Sdf> void clip(const Sdf& sdf) const {
-        visit(std::nullopt, 0.f,
+        visit(Box{V(0.f), V(0.f)}, 0.f,
               [&](int x, int y, V p) { canvas_.at(x, y) *= saturate(0.5f - sdf(p) * scale_); });
     }
 
   private:
-    template <class F> void visit(std::optional<Box> bounds, float soft, const F& f) const {
+    // Calls `f` for the pixels of `bounds` (design units; an empty box: all of them).
+    template <class F> void visit(Box bounds, float soft, const F& f) const {
         int x0 = 0, y0 = 0, x1 = canvas_.width(), y1 = canvas_.height();
-        if (bounds) {
+        if (bounds.max.x > bounds.min.x) {
             const float margin = soft + 2.f / scale_;
-            const V lo = origin_ + (bounds->min - margin) * scale_;
-            const V hi = origin_ + (bounds->max + margin) * scale_;
+            const V lo = origin_ + (bounds.min - margin) * scale_;
+            const V hi = origin_ + (bounds.max + margin) * scale_;
             x0 = std::max(x0, static_cast<int>(std::floor(lo.x)));
             y0 = std::max(y0, static_cast<int>(std::floor(lo.y)));
             x1 = std::min(x1, static_cast<int>(std::ceil(hi.x)));
@@ -319,6 +326,7 @@ class Pen {
     Canvas& canvas_;
     V origin_;
     float scale_;
+    Box limit_{V(0.f), V(0.f)}; // empty: no limit
 };
 
 // A pen that fits a `design`-sized drawing into the canvas, centred, keeping its proportions.
@@ -343,8 +351,11 @@ void vignette(const Pen& pen, V size, float strength) {
 
 std::string joined(std::span<const std::string_view> names) {
     std::string out;
-    for (const auto name : names)
-        out += (out.empty() ? "" : ", ") + std::string(name);
+    for (const auto name : names) {
+        if (!out.empty())
+            out += ", ";
+        out += name;
+    }
     return out;
 }
 
@@ -413,7 +424,7 @@ class Fields {
         return c;
     }
     C colour(std::string_view field) const { return colour(need(field), field); }
-    bool flag(std::string_view field, bool fallback) const {
+    bool boolean(std::string_view field, bool fallback) const {
         const Value* v = get(field);
         if (!v)
             return fallback;
@@ -762,7 +773,7 @@ class Skyline {
 Image paintBackdrop(const Fields& f) {
     f.allow({"kind", "size", "top", "bottom", "skyline"});
     const C top = f.colour("top"), bottom = f.colour("bottom");
-    const bool skyline = f.flag("skyline", false);
+    const bool skyline = f.boolean("skyline", false);
     const glm::ivec2 size = f.size({1024, 576});
     Canvas canvas(size.x, size.y);
     const Pen pen(canvas);
@@ -1004,7 +1015,7 @@ float crown(const Face& f, V p, float grow) {
 
 // The hair styles over the face, one drawing each.
 struct HairPainter {
-    const Pen& pen;
+    const Pen pen;
     const Face& f;
     Rng& rng;
     float cx = f.centre.x, fw = f.radii.x;
@@ -1240,8 +1251,10 @@ struct HairPainter {
     }
 };
 
-void drawExtra(const Pen& pen, const Face& f) {
+void drawExtra(const Pen& whole, const Face& f) {
     const float cx = f.centre.x, ey = 92.f, gap = f.eyeGap;
+    const Pen pen =
+        whole.within(Box{V(cx - f.radii.x - 8.f, 78.f), V(cx + f.radii.x + 8.f, 152.f)});
     const C beardColour = darken(f.hair, 0.12f);
     const auto moustache = [&](V p) {
         float d = 1e6f;
@@ -1427,8 +1440,9 @@ void drawHead(const Pen& pen, const Face& face) {
     const C skin = face.skin, shadow = darken(skin, 0.16f), light = lighten(skin, 0.1f);
     for (const float side : {-1.f, 1.f}) {
         const V at(cx + side * (face.radii.x + 1.f), 100.f);
-        pen.fill([&](V p) { return ellipse(p, at, V(7.5f, 12.f)); }, rgba(shadow));
-        pen.fill([&](V p) { return ellipse(p, at + V(side * 0.5f, 0.f), V(3.5f, 7.f)); },
+        const Pen ear = pen.within(around(at, V(8.f, 12.5f)));
+        ear.fill([&](V p) { return ellipse(p, at, V(7.5f, 12.f)); }, rgba(shadow));
+        ear.fill([&](V p) { return ellipse(p, at + V(side * 0.5f, 0.f), V(3.5f, 7.f)); },
                  rgba(darken(skin, 0.3f), 0.6f), 1.5f);
     }
     pen.fill([&](V p) { return faceShape(face, p); },
@@ -1436,19 +1450,22 @@ void drawHead(const Pen& pen, const Face& face) {
                  const V q = (p - face.centre) / face.radii;
                  return rgba(mixc(light, shadow, saturate(0.5f + 0.35f * q.x + 0.3f * q.y)));
              });
-    for (const float side : {-1.f, 1.f})
-        pen.fill([&](V p) { return ellipse(p, V(cx + side * 22.f, 110.f), V(9.f, 6.f)); },
-                 rgba(C(0.9f, 0.35f, 0.35f), 0.12f), 6.f);
+    for (const float side : {-1.f, 1.f}) {
+        const V at(cx + side * 22.f, 110.f);
+        pen.fill([&](V p) { return ellipse(p, at, V(9.f, 6.f)); },
+                 rgba(C(0.9f, 0.35f, 0.35f), 0.12f), 6.f, around(at, V(9.f, 6.f)));
+    }
 }
 
 // Eyes and brows.
-void drawEyes(const Pen& pen, const Face& face) {
+void drawEyes(const Pen& whole, const Face& face) {
     const float cx = face.centre.x;
     const C skin = face.skin;
     const float ey = 92.f, gap = face.eyeGap;
     const C brow = mixc(face.hair, C(0.1f, 0.07f, 0.05f), 0.35f);
     for (const float side : {-1.f, 1.f}) {
         const V at(cx + side * gap, ey);
+        const Pen pen = whole.within(Box{V(cx - 28.f, 76.f), V(cx + 28.f, 98.f)});
         const auto white = [&](V p) { return ellipse(p, at, V(7.5f, 4.6f)); };
         pen.fill(white, rgba(C(0.96f, 0.95f, 0.93f)));
         pen.fill([&](V p) { return intersect(circle(p, at, 3.7f), white(p)); }, rgba(face.iris));
@@ -1465,8 +1482,9 @@ void drawEyes(const Pen& pen, const Face& face) {
 }
 
 // Nose and mouth.
-void drawNoseAndMouth(const Pen& pen, const Face& face) {
+void drawNoseAndMouth(const Pen& whole, const Face& face) {
     const float cx = face.centre.x;
+    const Pen pen = whole.within(Box{V(cx - 16.f, 92.f), V(cx + 16.f, 130.f)});
     const C skin = face.skin;
     pen.fill([&](V p) { return segment(p, V(cx - 2.f, 96.f), V(cx - 4.5f, 108.f), 1.4f); },
              rgba(darken(skin, 0.4f), 0.25f), 2.f);
@@ -1505,7 +1523,7 @@ Image paintPortrait(const Fields& f) {
     drawBackground(pen, face);
     drawTorso(pen, face);
     drawHead(pen, face);
-    HairPainter{pen, face, rng}.draw();
+    HairPainter{pen.within(Box{V(0.f), V(192.f, 160.f)}), face, rng}.draw();
     drawEyes(pen, face);
     drawNoseAndMouth(pen, face);
     drawExtra(pen, face);
