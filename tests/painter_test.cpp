@@ -125,10 +125,12 @@ std::string kindOf(const Value& description) {
 
 TEST(PainterContent, EveryPictureOfTheGamePaintsAtItsSizeAndShowsSomething) {
     const std::map<std::string, std::pair<int, int>> sizes{
-        {"backdrop", {1024, 576}},  {"button", {256, 128}},  {"flag", {192, 128}},
-        {"portrait", {192, 216}},   {"loading", {512, 320}}, {"spinner", {128, 128}},
-        {"frame", {192, 128}},      {"logo", {512, 168}},    {"panel", {256, 128}},
-        {"scope_ring", {128, 128}}, {"help_icon", {96, 96}}};
+        {"backdrop", {1024, 576}},    {"button", {256, 128}},       {"flag", {192, 128}},
+        {"portrait", {192, 216}},     {"loading", {512, 320}},      {"spinner", {128, 128}},
+        {"frame", {192, 128}},        {"logo", {512, 168}},         {"panel", {256, 128}},
+        {"scope_ring", {128, 128}},   {"help_icon", {96, 96}},      {"lock", {96, 96}},
+        {"result_badge", {192, 192}}, {"result_panel", {512, 256}}, {"result_banner", {512, 96}},
+        {"icon_button", {128, 128}}};
     const auto kinds = platform::paintableKinds();
     const Value& pictures = contentPictures();
     ASSERT_FALSE(pictures.entries.empty());
@@ -480,6 +482,132 @@ TEST(PainterKinds, HelpIconsDrawTheirIconInTheColour) {
             EXPECT_GT(difference(icons[i], icons[j]), 1.0);
 }
 
+// --- Lock and result pictures ------------------------------------------------------------------
+
+TEST(PainterResult, LockHasItsBodyBelowTheMiddleAndNothingAtTheCorners) {
+    const Image lock = paint("{kind: lock, color: [0.92, 0.76, 0.30]}");
+    ASSERT_EQ(lock.width, 96);
+    ASSERT_EQ(lock.height, 96);
+    EXPECT_TRUE(looksLike(at(lock, 0.5f, 0.85f), kAccent, 0.08f)) << "the body under the keyhole";
+    EXPECT_TRUE(looksLike(at(lock, 0.3f, 0.7f), kAccent, 0.08f)) << "the body beside the keyhole";
+    EXPECT_FALSE(looksLike(at(lock, 0.5f, 0.62f), kAccent, 0.2f)) << "the keyhole is dark";
+    EXPECT_GT(at(lock, 0.5f, 0.16f)[3], 200) << "the shackle's arch";
+    EXPECT_LT(at(lock, 0.5f, 0.3f)[3], 100) << "the opening under the arch";
+    for (const auto& [x, y] : {std::pair{0, 0}, {95, 0}, {0, 95}, {95, 95}, {4, 4}})
+        EXPECT_EQ(lock.pixel(x, y)[3], 0) << "corner " << x << ", " << y;
+}
+
+Rgb channels(const std::uint8_t* p) {
+    return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f};
+}
+
+TEST(PainterResult, BadgesShowAWhiteMarkOnTheirColour) {
+    const Image success = paint("{kind: result_badge, icon: check, color: [0.16, 0.62, 0.32], "
+                                "accent: [0.92, 0.76, 0.30]}");
+    const Image failure = paint("{kind: result_badge, icon: cross, color: [0.78, 0.16, 0.16], "
+                                "accent: [0.92, 0.76, 0.30]}");
+    for (const Image* badge : {&success, &failure}) {
+        ASSERT_EQ(badge->width, 192);
+        ASSERT_EQ(badge->height, 192);
+        EXPECT_EQ(badge->pixel(0, 0)[3], 0) << "round";
+        EXPECT_EQ(badge->pixel(191, 0)[3], 0) << "round";
+    }
+    // The check's corner lies a little below the centre, the cross meets at the centre.
+    EXPECT_TRUE(looksLike(success.pixel(96 - 10, 94 + 25), {1, 1, 1}, 0.05f));
+    EXPECT_TRUE(looksLike(failure.pixel(96, 94), {1, 1, 1}, 0.05f));
+    EXPECT_FALSE(looksLike(success.pixel(96, 94 - 40), {1, 1, 1}, 0.3f)) << "no cross on a check";
+    // Inside the gold ring the badge shows its own colour.
+    for (const auto& [x, y] : {std::pair{96, 24}, {24, 94}, {168, 94}, {96, 160}}) {
+        const Rgb green = channels(success.pixel(x, y)), red = channels(failure.pixel(x, y));
+        EXPECT_GT(green.g, green.r + 0.25f) << x << ", " << y;
+        EXPECT_GT(green.g, green.b + 0.15f) << x << ", " << y;
+        EXPECT_GT(red.r, red.g + 0.35f) << x << ", " << y;
+        EXPECT_GT(red.r, red.b + 0.35f) << x << ", " << y;
+    }
+    const Rgb ring = channels(success.pixel(96, 10 + 3));
+    EXPECT_GT(ring.r, 0.7f) << "the gold ring";
+    EXPECT_LT(ring.b, 0.45f) << "the gold ring";
+}
+
+TEST(PainterResult, ResultPanelIsADarkCardWithAnAccentLine) {
+    const Image panel = paint("{kind: result_panel, color: [0.18, 0.22, 0.28], "
+                              "accent: [0.92, 0.76, 0.30]}");
+    ASSERT_EQ(panel.width, 512);
+    ASSERT_EQ(panel.height, 256);
+    const std::uint8_t* centre = panel.pixel(256, 140);
+    EXPECT_NEAR(centre[3], 0.85 * 255, 2) << "alpha 0.85 by default";
+    EXPECT_LT(channels(centre).r + channels(centre).g + channels(centre).b, 0.9f)
+        << "dark enough for white text";
+    EXPECT_GT(panel.pixel(256, 8)[0], 180) << "the accent line along the top";
+    EXPECT_EQ(panel.pixel(0, 0)[3], 0) << "rounded corner";
+    const Image opaque = paint("{kind: result_panel, color: [0.18, 0.22, 0.28], "
+                               "accent: [0.92, 0.76, 0.30], alpha: 1}");
+    EXPECT_EQ(opaque.pixel(256, 140)[3], 255);
+}
+
+TEST(PainterResult, BannerIsABandInItsColourWithNotchedEnds) {
+    const Image banner = paint("{kind: result_banner, color: [0.16, 0.62, 0.32]}");
+    ASSERT_EQ(banner.width, 512);
+    ASSERT_EQ(banner.height, 96);
+    EXPECT_TRUE(looksLike(banner.pixel(256, 40), {0.16f, 0.62f, 0.32f}, 0.05f));
+    EXPECT_EQ(banner.pixel(256, 92)[3], 0) << "nothing below the band's middle";
+    EXPECT_GT(banner.pixel(30, 75)[3], 240) << "a folded end";
+    EXPECT_LT(banner.pixel(6, 55)[3], 30) << "its notch";
+    EXPECT_GT(banner.pixel(482, 75)[3], 240) << "the other end";
+    EXPECT_LT(banner.pixel(505, 55)[3], 30) << "its notch";
+}
+
+struct RoundIconSample {
+    const char* icon;
+    float x, y; // a point of the icon, in units of its size (64 pixels) from the centre
+};
+
+class PainterIconButton : public ::testing::TestWithParam<RoundIconSample> {};
+
+TEST_P(PainterIconButton, IsRoundWithTheIconInTheAccentColour) {
+    const RoundIconSample& s = GetParam();
+    const Image image = paint(std::string("{kind: icon_button, icon: ") + s.icon +
+                              ", color: [0.18, 0.22, 0.28], accent: [0.92, 0.76, 0.30]}");
+    ASSERT_EQ(image.width, 128);
+    ASSERT_EQ(image.height, 128);
+    EXPECT_TRUE(
+        looksLike(image.pixel(static_cast<int>(64 + s.x * 64), static_cast<int>(64 + s.y * 64)),
+                  kAccent, 0.03f));
+    // (17, 17) lies inside a button with rounded corners but outside a round one.
+    for (const auto& [x, y] :
+         {std::pair{0, 0}, {127, 0}, {0, 127}, {127, 127}, {17, 17}, {110, 110}})
+        EXPECT_EQ(image.pixel(x, y)[3], 0) << "corner " << x << ", " << y;
+    EXPECT_EQ(image.pixel(64, 1)[3], 255);
+    EXPECT_EQ(image.pixel(1, 64)[3], 255);
+    EXPECT_TRUE(looksLike(image.pixel(20, 64), kBase, 0.1f)) << "the button's own colour";
+}
+
+INSTANTIATE_TEST_SUITE_P(Painter, PainterIconButton,
+                         ::testing::Values(RoundIconSample{"next", 0, 0},
+                                           RoundIconSample{"retry", 0.33f, 0},
+                                           RoundIconSample{"pause", 0.16f, 0},
+                                           RoundIconSample{"resume", 0, 0}),
+                         [](const auto& info) { return std::string(info.param.icon); });
+
+TEST(PainterIconButton, IconsDifferAndTheGlowSwapsTheColours) {
+    const auto round = [](const std::string& icon, bool glow = false) {
+        const std::string base = "[0.18, 0.22, 0.28]", gold = "[0.92, 0.76, 0.30]";
+        return paint("{kind: icon_button, icon: " + icon + ", color: " + (glow ? gold : base) +
+                     ", accent: " + (glow ? base : gold) + "}");
+    };
+    const std::vector<std::string> icons{"next", "retry", "pause", "resume"};
+    std::vector<Image> images;
+    for (const auto& icon : icons)
+        images.push_back(round(icon));
+    for (std::size_t i = 0; i < images.size(); ++i)
+        for (std::size_t j = i + 1; j < images.size(); ++j)
+            EXPECT_GT(difference(images[i], images[j]), 1.0) << icons[i] << " and " << icons[j];
+    EXPECT_FALSE(looksLike(images[2].pixel(64, 64), kAccent, 0.2f)) << "a gap between the bars";
+    const Image glow = round("pause", true);
+    EXPECT_TRUE(looksLike(glow.pixel(64 + 10, 64), kBase, 0.03f)) << "a bar";
+    EXPECT_TRUE(looksLike(glow.pixel(20, 64), kAccent, 0.1f)) << "the button";
+}
+
 // --- Faults --------------------------------------------------------------------------------
 
 struct BadDescription {
@@ -562,6 +690,33 @@ INSTANTIATE_TEST_SUITE_P(
                        "extra", "monocle"},
         BadDescription{"UnknownHelpIcon", "{kind: help_icon, icon: play, color: [1, 1, 1]}", "icon",
                        "comeout"},
+        BadDescription{"UnknownRoundIcon",
+                       "{kind: icon_button, icon: play, color: [0, 0, 0], accent: [1, 1, 1]}",
+                       "icon",
+                       "unknown icon \"play\" (expected one of next, retry, pause, resume)"},
+        BadDescription{"IconButtonWithoutAccent",
+                       "{kind: icon_button, icon: next, color: [0, 0, 0]}", "accent", "missing"},
+        BadDescription{"UnknownBadgeMark",
+                       "{kind: result_badge, icon: star, color: [0, 1, 0], accent: [1, 1, 0]}",
+                       "icon", "unknown icon \"star\" (expected one of check, cross)"},
+        BadDescription{"BadgeWithoutMark",
+                       "{kind: result_badge, color: [0, 1, 0], accent: [1, 1, 0]}", "icon",
+                       "missing"},
+        BadDescription{"BadgeColourTooShort",
+                       "{kind: result_badge, icon: check, color: [0, 1], accent: [1, 1, 0]}",
+                       "color", "three numbers"},
+        BadDescription{"LockWithAccent", "{kind: lock, color: [1, 1, 0], accent: [0, 0, 0]}",
+                       "accent", "unknown field"},
+        BadDescription{"LockWithoutColour", "{kind: lock}", "color", "missing"},
+        BadDescription{"ResultPanelAlphaOutOfRange",
+                       "{kind: result_panel, color: [0, 0, 0], accent: [1, 1, 0], alpha: -0.5}",
+                       "alpha", "from 0 to 1"},
+        BadDescription{"ResultPanelWithoutAccent", "{kind: result_panel, color: [0, 0, 0]}",
+                       "accent", "missing"},
+        BadDescription{"BannerColourAsWord", "{kind: result_banner, color: green}", "color",
+                       "three numbers"},
+        BadDescription{"BannerWithIcon", "{kind: result_banner, color: [0, 1, 0], icon: check}",
+                       "icon", "unknown field"},
         BadDescription{"ZeroSize", "{kind: panel, color: [0, 0, 0], size: [0, 10]}", "size",
                        "whole numbers"},
         BadDescription{"FractionalSize", "{kind: panel, color: [0, 0, 0], size: [10.5, 10]}",

@@ -6,6 +6,7 @@
 #include "platform/gui/legacy.h"
 #include "platform/log.h"
 #include "platform/scene/world.h"
+#include "support/test_engine.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -254,4 +255,34 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+} // namespace
+
+namespace {
+// Colliders in the 3D world report like screen elements when the picker finds them under the
+// pointer; a GUI texture in front of them takes the reports instead.
+TEST(PointerOnColliders, PickedEntityGetsPressAndReleaseOverUnlessAScreenElementCovers) {
+    using namespace platform;
+    testing_support::TestEngine t;
+    struct Counter : Component {
+        int presses = 0, releasesOver = 0;
+        void onPointerPress() override { ++presses; }
+        void onPointerReleaseOver() override { ++releasesOver; }
+    };
+    Entity& crate = t.entity("Crate");
+    auto& counter = crate.addComponent<Counter>();
+    // Stands for a ray from the main camera: the crate covers the left half of the screen.
+    t.engine.pointer().setWorldPicker([&](Vec2 p) { return p.x < 480 ? &crate : nullptr; });
+    t.frames(1);
+    t.tap({100, 300});
+    EXPECT_EQ(counter.presses, 1);
+    EXPECT_EQ(counter.releasesOver, 1);
+    t.tap({700, 300});
+    EXPECT_EQ(counter.presses, 1);
+
+    Entity& cover = t.entity("Cover");
+    cover.addComponent<GUITexture>().pixelInset = {0, 0, 960, 640};
+    t.frames(1);
+    t.tap({100, 300});
+    EXPECT_EQ(counter.presses, 1) << "the screen element in front takes the press";
+}
 } // namespace

@@ -57,6 +57,7 @@ class Engine {
     ContentLibrary& content() { return *content_; }
     PrefsStore& prefs() { return *prefs_; }
     const ComponentRegistry& registry() const { return registry_; }
+    PointerRouter& pointer() { return pointer_; }
     // Sound goes to `device` from now on (not owned); nullptr: silence.
     void setAudio(AudioDevice* device);
     // Frames are drawn by `drawer` from now on (not owned); nullptr: not drawn (headless).

@@ -70,6 +70,8 @@ void PointerRouter::dispatch(World& world, const Input& input, int screenHeight)
     const Vec2 up = input.pointerPosition();
     const Vec2 p{up.x, static_cast<float>(screenHeight) - up.y};
     Entity* under = guiTextureAt(world, p);
+    if (!under && picker_)
+        under = picker_(up);
 
     Entity* left = nullptr;
     if (under != hovered_.get()) {
@@ -86,7 +88,7 @@ void PointerRouter::dispatch(World& world, const Input& input, int screenHeight)
         Entity* wasPressed = pressed_.get();
         pressed_ = Ref<Entity>();
         send(wasPressed, &Component::onPointerRelease, "pointer release");
-        if (wasPressed && wasPressed == guiTextureAt(world, p))
+        if (wasPressed && wasPressed == under)
             send(wasPressed, &Component::onPointerReleaseOver, "pointer release over");
 
         CanvasButton* button = pressedButton_.get();

@@ -5,6 +5,8 @@
 #include "platform/input.h"
 #include "platform/scene/object.h"
 
+#include <functional>
+
 namespace platform {
 
 class World;
@@ -20,7 +22,13 @@ class PointerRouter {
     static Entity* guiTextureAt(const World& world, Vec2 pointYDown);
     static CanvasButton* canvasButtonAt(const World& world, Vec2 pointYDown);
 
+    // Finds the entity whose 3D collider is under a screen point (pixels, y up), for the
+    // reports on colliders; screen elements come first. None: only screen elements report.
+    using WorldPicker = std::function<Entity*(Vec2 pointYUp)>;
+    void setWorldPicker(WorldPicker picker) { picker_ = std::move(picker); }
+
   private:
+    WorldPicker picker_;
     Ref<Entity> hovered_;
     Ref<Entity> pressed_;
     Ref<CanvasButton> pressedButton_;

@@ -1876,17 +1876,225 @@ Image paintHelpIcon(const Fields& f) {
     return canvas.image();
 }
 
+// --- Lock and result pictures ----------------------------------------------------------------
+
+// A padlock on a locked mission card: it sits over any picture, so a dark edge and a soft
+// shadow keep it readable on light and dark cards alike.
+Image paintLock(const Fields& f) {
+    f.allow({"kind", "size", "color"});
+    const C colour = f.colour("color");
+    const glm::ivec2 size = f.size({96, 96});
+    Canvas canvas(size.x, size.y);
+    const Pen pen = fitted(canvas, V(96.f));
+    const V bodyCentre(48.f, 62.f), bodyHalf(31.f, 24.f);
+    const V shackleCentre(48.f, 36.f);
+    const float shackleR = 18.f, shackleT = 4.5f;
+    const auto body = [&](V p) { return box(p, bodyCentre, bodyHalf, 7.f); };
+    const auto shackle = [&](V p) {
+        float d = arc(p, shackleCentre, shackleR, shackleT, 180.f, 360.f);
+        for (const float side : {-1.f, 1.f}) {
+            const float x = shackleCentre.x + side * shackleR;
+            d = unite(d, segment(p, V(x, shackleCentre.y), V(x, bodyCentre.y - 10.f), shackleT));
+        }
+        return d;
+    };
+    const auto keyhole = [&](V p) {
+        const V c(48.f, 57.f);
+        return unite(circle(p, c, 6.f), polygon(p, {c + V(-2.5f, 2.f), c + V(2.5f, 2.f),
+                                                    c + V(4.5f, 17.f), c + V(-4.5f, 17.f)}) -
+                                            0.5f);
+    };
+    const auto whole = [&](V p) { return unite(body(p), shackle(p)); };
+
+    pen.fill([&](V p) { return whole(p - V(0.f, 3.f)) - 1.f; }, rgba(C(0.f), 0.4f), 3.f);
+    const C edge = darken(colour, 0.65f);
+    const C steel = mixc(colour, C(0.78f, 0.8f, 0.83f), 0.65f);
+    pen.fill([&](V p) { return shackle(p) - 1.5f; }, rgba(edge));
+    pen.fill(shackle, [&](V p) {
+        return rgba(mixc(lighten(steel, 0.3f), darken(steel, 0.2f), (p.y - 14.f) / 40.f));
+    });
+    pen.fill(body, rgba(edge));
+    const float top = bodyCentre.y - bodyHalf.y, bottom = bodyCentre.y + bodyHalf.y;
+    // Lighter above, darker below, the colour itself through the middle of the body.
+    pen.fill([&](V p) { return body(p) + 2.f; },
+             [&](V p) {
+                 const float t = saturate((p.y - top) / (bottom - top));
+                 return rgba(t < 0.4f ? mixc(lighten(colour, 0.25f), colour, t / 0.4f)
+                                      : mixc(colour, darken(colour, 0.12f), smooth(0.75f, 1.f, t)));
+             });
+    pen.fill([&](V p) { return intersect(body(p) + 4.f, p.y - (top + 10.f)); }, rgba(C(1.f), 0.18f),
+             1.f);
+    pen.fill(keyhole, rgba(darken(colour, 0.75f)));
+    return canvas.image();
+}
+
+constexpr std::array<std::string_view, 2> kResultMarks{"check", "cross"};
+
+// The outcome at a glance: a round badge with a white mark and a thin ring in the accent.
+Image paintResultBadge(const Fields& f) {
+    f.allow({"kind", "size", "icon", "color", "accent"});
+    const int icon = f.choice("icon", kResultMarks);
+    const C colour = f.colour("color"), accent = f.colour("accent");
+    const glm::ivec2 size = f.size({192, 192});
+    Canvas canvas(size.x, size.y);
+    const Pen pen = fitted(canvas, V(192.f));
+    const V c(96.f, 94.f);
+    const float r = 84.f;
+    const auto disc = [&](V p) { return circle(p, c, r); };
+    pen.fill([&](V p) { return disc(p - V(0.f, 4.f)); }, rgba(C(0.f), 0.4f), 4.f);
+    pen.fill(disc, [&](V p) {
+        const float t = saturate(glm::length(p - (c - V(24.f, 30.f))) / (1.6f * r));
+        return rgba(mixc(lighten(colour, 0.22f), darken(colour, 0.15f), t));
+    });
+    pen.fill(
+        [&](V p) { return intersect(disc(p) + 8.f, p.y - c.y + 10.f); },
+        [&](V p) { return rgba(C(1.f), 0.14f * (1.f - saturate((p.y - 10.f) / (c.y - 20.f)))); },
+        2.f);
+    pen.fill([&](V p) { return ring(p, c, r - 3.5f, 2.5f); }, rgba(accent));
+    pen.fill([&](V p) { return ring(p, c, r - 8.f, 0.8f); }, rgba(lighten(colour, 0.4f), 0.5f));
+    const auto mark = [&](V p) {
+        const V q = (p - c) / r;
+        const float t = 0.105f;
+        if (icon == 0)
+            return unite(segment(q, V(-0.38f, 0.02f), V(-0.12f, 0.3f), t),
+                         segment(q, V(-0.12f, 0.3f), V(0.4f, -0.3f), t)) *
+                   r;
+        return unite(segment(q, V(-0.3f, -0.3f), V(0.3f, 0.3f), t),
+                     segment(q, V(0.3f, -0.3f), V(-0.3f, 0.3f), t)) *
+               r;
+    };
+    pen.fill([&](V p) { return mark(p - V(0.f, 3.f)); }, rgba(C(0.f), 0.3f), 3.f);
+    pen.fill(mark, rgba(C(1.f)));
+    return canvas.image();
+}
+
+// The card behind the result words: dark and nearly opaque so that large white text reads on
+// any scene, a thin accent line inside the edge, a faint light along the top.
+Image paintResultPanel(const Fields& f) {
+    f.allow({"kind", "size", "color", "accent", "alpha"});
+    const C colour = f.colour("color"), accent = f.colour("accent");
+    const float alpha = f.number("alpha", 0.85f, 0.f, 1.f);
+    const glm::ivec2 size = f.size({512, 256});
+    Canvas canvas(size.x, size.y);
+    const Pen pen(canvas);
+    const float w = static_cast<float>(size.x), h = static_cast<float>(size.y);
+    const V half(w / 2.f, h / 2.f);
+    const float k = std::min(w, h) / 256.f;
+    const auto shape = [&](V p) { return box(p, half, half - 0.5f, 22.f * k); };
+    pen.fill(shape, [&](V p) {
+        return rgba(mixc(lighten(colour, 0.06f), darken(colour, 0.25f), p.y / h), alpha);
+    });
+    pen.fill([&](V p) { return intersect(shape(p) + 3.f * k, p.y - 0.35f * h); },
+             [&](V p) { return rgba(C(1.f), 0.09f * (1.f - saturate(p.y / (0.35f * h)))); },
+             3.f * k);
+    pen.fill([&](V p) { return inner(shape(p), 1.f); }, rgba(C(0.f), 0.5f * alpha));
+    pen.fill([&](V p) { return std::abs(shape(p) + 8.f * k) - 1.f * k; }, rgba(accent, 0.9f));
+    return canvas.image();
+}
+
+// A ribbon behind the headline: the band in front, its two ends folded back behind it with a
+// notch cut in each.
+Image paintResultBanner(const Fields& f) {
+    f.allow({"kind", "size", "color"});
+    const C colour = f.colour("color");
+    const glm::ivec2 size = f.size({512, 96});
+    Canvas canvas(size.x, size.y);
+    const Pen pen = fitted(canvas, V(512.f, 96.f));
+    const V bandCentre(256.f, 40.f), bandHalf(204.f, 30.f);
+    const auto band = [&](V p) { return box(p, bandCentre, bandHalf); };
+    const float tailTop = 24.f, tailBottom = 86.f, fold = 30.f;
+    const float bandLeft = bandCentre.x - bandHalf.x, bandBottom = bandCentre.y + bandHalf.y;
+    // Drawn for the left end; the right end is its mirror image.
+    const auto mirrored = [](V p) { return V(p.x < 256.f ? p.x : 512.f - p.x, p.y); };
+    const auto tail = [&](V p) {
+        const V q = mirrored(p);
+        return polygon(q, {V(2.f, tailTop), V(bandLeft + fold, tailTop),
+                           V(bandLeft + fold, tailBottom), V(2.f, tailBottom),
+                           V(24.f, (tailTop + tailBottom) / 2.f)});
+    };
+    const auto folded = [&](V p) {
+        const V q = mirrored(p);
+        return polygon(q, {V(bandLeft, bandBottom - 0.5f), V(bandLeft + fold, bandBottom - 0.5f),
+                           V(bandLeft + fold, tailBottom)});
+    };
+    const auto whole = [&](V p) { return unite(band(p), tail(p)); };
+    pen.fill([&](V p) { return whole(p - V(0.f, 3.f)); }, rgba(C(0.f), 0.35f), 3.f);
+    pen.fill(tail, [&](V p) {
+        return rgba(mixc(darken(colour, 0.18f), darken(colour, 0.38f), (p.y - tailTop) / 62.f));
+    });
+    pen.fill(folded, rgba(darken(colour, 0.6f)));
+    pen.fill(band, [&](V p) {
+        const float t = (p.y - (bandCentre.y - bandHalf.y)) / (2.f * bandHalf.y);
+        return rgba(mixc(lighten(colour, 0.14f), darken(colour, 0.12f), t));
+    });
+    for (const float y : {bandCentre.y - bandHalf.y + 5.f, bandBottom - 5.f})
+        pen.fill([&](V p) { return box(p, V(bandCentre.x, y), V(bandHalf.x - 6.f, 0.7f)); },
+                 rgba(lighten(colour, 0.45f), 0.45f));
+    return canvas.image();
+}
+
+constexpr std::array<std::string_view, 4> kRoundIcons{"next", "retry", "pause", "resume"};
+
+float roundIcon(int icon, V q) {
+    switch (icon) {
+    case 0:
+        return arrowIcon(q, 1.f, 0.085f);
+    case 1:
+        return buttonIcon(7, q); // the retry arrow of the wide buttons
+    case 2:                      // pause: two upright bars
+        return unite(box(q, V(-0.16f, 0.f), V(0.085f, 0.3f), 0.03f),
+                     box(q, V(0.16f, 0.f), V(0.085f, 0.3f), 0.03f));
+    case 3:
+        return buttonIcon(0, q); // resume: the play triangle
+    }
+    return 1e6f;
+}
+
+// A round button for the in-level screens, lit like the wide buttons.
+Image paintIconButton(const Fields& f) {
+    f.allow({"kind", "size", "icon", "color", "accent"});
+    const int icon = f.choice("icon", kRoundIcons);
+    const C base = f.colour("color"), accent = f.colour("accent");
+    const glm::ivec2 size = f.size({128, 128});
+    Canvas canvas(size.x, size.y);
+    const float d = 128.f;
+    const Pen pen = fitted(canvas, V(d));
+    const V centre(d / 2.f);
+    const auto body = [&](V p) { return circle(p, centre, d / 2.f - 1.f); };
+    pen.fill(body,
+             [&](V p) { return rgba(mixc(lighten(base, 0.08f), darken(base, 0.16f), p.y / d)); });
+    pen.fill([&](V p) { return intersect(body(p) + 4.f, p.y - d * 0.5f); },
+             [&](V p) { return rgba(C(1.f), 0.11f * (1.f - saturate(p.y / (d * 0.5f)))); }, 2.f);
+    pen.fill([&](V p) { return inner(body(p), 3.f); },
+             [&](V p) { return rgba(lighten(base, 0.45f), 0.85f - 0.6f * p.y / d); });
+    const float s = 0.5f * d;
+    const auto glyph = [&](V p) { return roundIcon(icon, (p - centre) / s) * s; };
+    pen.fill([&](V p) { return glyph(p - V(0.f, 0.025f * d)); }, rgba(C(0.f), 0.25f), 2.5f);
+    pen.fill(glyph, rgba(accent));
+    return canvas.image();
+}
+
 struct Kind {
     std::string_view name;
     Image (*paint)(const Fields&);
 };
 constexpr std::array kKinds{
-    Kind{"backdrop", paintBackdrop},  Kind{"button", paintButton},
-    Kind{"flag", paintFlag},          Kind{"portrait", paintPortrait},
-    Kind{"logo", paintLogo},          Kind{"scope_ring", paintScopeRing},
-    Kind{"spinner", paintSpinner},    Kind{"frame", paintFrame},
-    Kind{"loading", paintLoading},    Kind{"panel", paintPanel},
+    Kind{"backdrop", paintBackdrop},
+    Kind{"button", paintButton},
+    Kind{"flag", paintFlag},
+    Kind{"portrait", paintPortrait},
+    Kind{"logo", paintLogo},
+    Kind{"scope_ring", paintScopeRing},
+    Kind{"spinner", paintSpinner},
+    Kind{"frame", paintFrame},
+    Kind{"loading", paintLoading},
+    Kind{"panel", paintPanel},
     Kind{"help_icon", paintHelpIcon},
+    Kind{"lock", paintLock},
+    Kind{"result_badge", paintResultBadge},
+    Kind{"result_panel", paintResultPanel},
+    Kind{"result_banner", paintResultBanner},
+    Kind{"icon_button", paintIconButton},
 };
 
 } // namespace

@@ -15,6 +15,11 @@
 //     scope_ring, spinner, frame, loading   color
 //     panel      color, alpha (optional, 1)                    256 x 128
 //     help_icon  icon, color                                   96 x 96
+//     lock       color                                         96 x 96
+//     result_badge   icon (check, cross), color, accent        192 x 192
+//     result_panel   color, accent, alpha (optional, 0.85)     512 x 256
+//     result_banner  color                                     512 x 96
+//     icon_button    icon (next, retry, pause, resume), color, accent   128 x 128
 //
 // Button icons: play, grid, question, arrow_left, arrow_right, house, crosshair, retry.
 // Help icons: comeout, shoot, next, previous. Portrait styles: short, bald, long, cap, hat,
