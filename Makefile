@@ -5,7 +5,7 @@ BUILD ?= build
 PACKAGES := g++ cmake ninja-build pkg-config libyaml-cpp-dev libglm-dev libsqlite3-dev \
             libfreetype-dev fonts-dejavu-core nlohmann-json3-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libsdl2-dev libsdl2-mixer-dev libepoxy-dev libgl-dev libstb-dev \
-            xvfb xauth libgl1-mesa-dri
+            libbullet-dev xvfb xauth libgl1-mesa-dri
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: play test build deps bench clean

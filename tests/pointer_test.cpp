@@ -5,6 +5,8 @@
 #include "platform/gui/canvas.h"
 #include "platform/gui/legacy.h"
 #include "platform/log.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
 #include "platform/scene/world.h"
 #include "support/test_engine.h"
 
@@ -284,5 +286,29 @@ TEST(PointerOnColliders, PickedEntityGetsPressAndReleaseOverUnlessAScreenElement
     t.frames(1);
     t.tap({100, 300});
     EXPECT_EQ(counter.presses, 1) << "the screen element in front takes the press";
+}
+} // namespace
+
+namespace {
+// Through the real picker: a ray from the main camera through the pointer finds the box.
+TEST(PointerOnColliders, MainCameraRayFindsTheColliderUnderThePointer) {
+    using namespace platform;
+    testing_support::TestEngine t;
+    struct Counter : Component {
+        int presses = 0;
+        void onPointerPress() override { ++presses; }
+    };
+    Entity& eye = t.entity("Eye");
+    eye.setTag("MainCamera");
+    eye.addComponent<Camera>();
+    Entity& box = t.entity("Box");
+    box.setLocalPosition({0, 0, 10});
+    box.addComponent<BoxCollider>();
+    auto& counter = box.addComponent<Counter>();
+    t.frames(1);
+    t.tap({480, 320}); // the screen's centre, straight ahead
+    EXPECT_EQ(counter.presses, 1);
+    t.tap({20, 20}); // a corner: the ray misses the box
+    EXPECT_EQ(counter.presses, 1);
 }
 } // namespace

@@ -24,6 +24,7 @@ void registerPlatformComponents(ComponentRegistry& r) {
     r.add<MeshRenderer>("MeshRenderer");
     r.add<Light>("Light");
     r.add<SceneLighting>("SceneLighting");
+    registerPhysicsComponents(r);
 }
 
 Engine::Engine(const EngineOptions& options,
@@ -39,6 +40,18 @@ Engine::Engine(const EngineOptions& options,
     world_ = std::make_unique<World>(registry_);
     scenes_ = std::make_unique<SceneManager>(*world_, *content_, clock_);
 
+    physics::install(&physics_);
+    // Pointer reports on 3D colliders: a ray from the main camera through the pointer.
+    pointer_.setWorldPicker([this](Vec2 pointYUp) -> Entity* {
+        const Camera* camera = Camera::main(*world_);
+        if (!camera)
+            return nullptr;
+        const Ray ray = camera->screenPointToRay(pointYUp, screen::width(), screen::height());
+        RaycastHit hit;
+        if (!physics_.raycast(ray.origin, ray.direction, hit, camera->farClip))
+            return nullptr;
+        return &hit.entity();
+    });
     time::install(&clock_);
     input::install(&input_);
     gui::install(&gui_);
@@ -57,6 +70,7 @@ Engine::~Engine() {
     gui::install(nullptr);
     input::install(nullptr);
     time::install(nullptr);
+    physics::install(nullptr);
 }
 
 void Engine::loadFonts() {
@@ -95,8 +109,10 @@ void Engine::runFrame(double realSeconds) {
     world_->runFirstFrames();
     // 4. The fixed steps that are due: physics-step callbacks, then the simulation and its
     //    reports (trigger, collision, particle hits).
-    for (int steps = clock_.takeFixedSteps(); steps > 0; --steps)
+    for (int steps = clock_.takeFixedSteps(); steps > 0; --steps) {
         world_->dispatch([](Component& c) { c.onPhysicsStep(); }, "physics step");
+        physics_.step(clock_.fixedDeltaTime());
+    }
     // 5. Pointer press, release, enter and leave on screen elements.
     pointer_.dispatch(*world_, input_, screen::height());
     // 6. "Every frame".

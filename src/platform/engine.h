@@ -7,6 +7,7 @@
 #include "platform/gui/gui.h"
 #include "platform/gui/pointer.h"
 #include "platform/input.h"
+#include "platform/physics/physics.h"
 #include "platform/prefs.h"
 #include "platform/scene/scenes.h"
 #include "platform/time.h"
@@ -29,7 +30,7 @@ struct EngineOptions {
 // Draws a frame, in the window build: the cameras at their place in the frame order, then
 // the GUI pass's elements.
 class FrameDrawer {
-public:
+  public:
     virtual ~FrameDrawer() = default;
     virtual void drawCameras(const World& world) = 0;
     virtual void drawGui(const GuiSystem& gui) = 0;
@@ -58,6 +59,7 @@ class Engine {
     PrefsStore& prefs() { return *prefs_; }
     const ComponentRegistry& registry() const { return registry_; }
     PointerRouter& pointer() { return pointer_; }
+    PhysicsWorld& physics() { return physics_; }
     // Sound goes to `device` from now on (not owned); nullptr: silence.
     void setAudio(AudioDevice* device);
     // Frames are drawn by `drawer` from now on (not owned); nullptr: not drawn (headless).
@@ -74,6 +76,7 @@ class Engine {
     SilentAudio silence_;
     std::unique_ptr<PrefsStore> prefs_;
     std::unique_ptr<ContentLibrary> content_;
+    PhysicsWorld physics_; // before the world: it outlives the entities' colliders
     std::unique_ptr<World> world_;
     std::unique_ptr<SceneManager> scenes_;
     FrameDrawer* drawer_ = nullptr;

@@ -12,6 +12,7 @@ namespace platform {
 
 class Entity;
 class Collider;
+struct Collision;
 struct ComponentType;
 
 class Component : public Object {
@@ -48,6 +49,8 @@ class Component : public Object {
     virtual void onPhysicsStep() {}
     virtual void onTriggerEnter(Collider&) {}
     virtual void onTriggerLeave(Collider&) {}
+    virtual void onCollisionEnter(const Collision&) {}
+    virtual void onCollisionLeave(const Collision&) {}
     virtual void onParticleHit(Entity&) {}
     virtual void onPointerPress() {}
     virtual void onPointerRelease() {}     // for a press that began here, wherever it ends

@@ -1,0 +1,136 @@
+#pragma once
+// The inside of PhysicsWorld, shared by the physics module's own files only.
+
+#include "platform/physics/bullet.h"
+#include "platform/physics/physics.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+// Bullet objects carry a pointer back to what owns them; the user index says which kind.
+enum BulletOwner : int { kOwnerPart = 1, kOwnerBody = 2, kOwnerCharacter = 3 };
+
+struct PhysicsGroup;
+
+// One collider as Bullet sees it: a child of its group's compound body, or an object of its
+// own (a static collider, a trigger).
+struct PhysicsPart {
+    Ref<Collider> collider;
+    std::uint64_t id = 0;
+    bool trigger = false;
+    PhysicsGroup* group = nullptr;
+    Entity* entity = nullptr; // the collider's; valid while `collider` is
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;      // static colliders and triggers
+    btTransform local = btTransform::getIdentity(); // in the body's frame, for body groups
+    Vec3 lastPosition{0};
+    Quat lastRotation{1, 0, 0, 0};
+};
+
+// The settings of a Rigidbody as they were last given to Bullet.
+struct AppliedBody {
+    float mass = 0, drag = 0, angularDrag = 0;
+    bool useGravity = false, isKinematic = false;
+    RigidbodyConstraints constraints = RigidbodyConstraints::None;
+    bool operator==(const AppliedBody&) const = default;
+};
+
+// A Rigidbody with the colliders it carries, or the colliders of one entity with no body.
+struct PhysicsGroup {
+    Entity* root = nullptr;
+    std::weak_ptr<const void> rootToken;
+    Ref<Rigidbody> body;
+    std::vector<std::uint64_t> signature;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> rigid;
+    std::vector<std::unique_ptr<PhysicsPart>> parts;
+    std::vector<PhysicsPart*> solids; // by compound child index
+    AppliedBody applied;
+    Vec3 centerOfMass{0};
+    Vec3 lastPosition{0};
+    Quat lastRotation{1, 0, 0, 0};
+
+    bool rootAlive() const { return !rootToken.expired(); }
+};
+
+// Keeps Bullet constraints valid while bodies come and go: a joint's constraint is rebuilt
+// whenever either of its bodies is.
+class JointLink {
+  public:
+    virtual ~JointLink() = default;
+    // Builds the constraint (or returns nullptr when a body is missing).
+    virtual std::unique_ptr<btTypedConstraint> build(PhysicsWorld::Impl& world) = 0;
+};
+
+struct PhysicsWorld::Impl {
+    Impl();
+    ~Impl();
+
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btGhostPairCallback ghostPairs;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+
+    std::vector<Ref<Collider>> colliders; // active, in the order they joined
+    std::vector<Ref<Rigidbody>> bodies;
+    std::vector<std::unique_ptr<PhysicsGroup>> groups;
+    bool dirty = false;
+    bool hitTriggers = true;
+
+    struct Joint {
+        JointLink* link;
+        std::unique_ptr<btTypedConstraint> constraint;
+        const btRigidBody* a = nullptr;
+        const btRigidBody* b = nullptr;
+    };
+    std::vector<Joint> joints;
+
+    // Pairs touching after the last step, keyed by the two collider ids (smaller first).
+    using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+    struct PairInfo {
+        Ref<Collider> a, b;
+    };
+    std::map<PairKey, PairInfo> triggerPairs;
+    std::map<PairKey, PairInfo> collisionPairs;
+
+
+    // Brings Bullet's objects in line with the active components.
+    void reconcile();
+    // Places kinematic bodies, moved static colliders and teleported bodies.
+    void syncTransforms();
+    void writeBack();
+    void step(float dt);
+
+    PhysicsGroup* groupOf(const Rigidbody& b);
+    // The collider a Bullet object (and compound child) stands for.
+    PhysicsPart* resolve(const btCollisionObject* object, int childIndex) const;
+
+    void addJoint(JointLink& link);
+    void removeJoint(JointLink& link);
+    void rebuildJoints();
+
+  private:
+    void destroyGroup(PhysicsGroup& g);
+    void buildGroup(Entity& root, Rigidbody* body, const std::vector<Collider*>& colliders);
+    void applyBody(PhysicsGroup& g, const Rigidbody& b, bool reAdd);
+    void placeGhosts(PhysicsGroup& g, const btTransform& bodyWorld);
+    void collectAndDeliver();
+    btVector3 velocityOf(const btCollisionObject* o) const;
+    std::unordered_map<const btCollisionObject*, btVector3> velocitiesBefore;
+};
+
+btVector3 toBt(Vec3 v);
+Vec3 fromBt(const btVector3& v);
+btQuaternion toBt(Quat q);
+Quat fromBt(const btQuaternion& q);
+
+} // namespace platform
