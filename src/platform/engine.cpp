@@ -41,6 +41,7 @@ Engine::Engine(const EngineOptions& options,
     scenes_ = std::make_unique<SceneManager>(*world_, *content_, clock_);
 
     physics::install(&physics_);
+    tween::install(&tweens_);
     // Pointer reports on 3D colliders: a ray from the main camera through the pointer.
     pointer_.setWorldPicker([this](Vec2 pointYUp) -> Entity* {
         const Camera* camera = Camera::main(*world_);
@@ -71,6 +72,7 @@ Engine::~Engine() {
     input::install(nullptr);
     time::install(nullptr);
     physics::install(nullptr);
+    tween::install(nullptr);
 }
 
 void Engine::loadFonts() {
@@ -119,6 +121,8 @@ void Engine::runFrame(double realSeconds) {
     world_->dispatch([](Component& c) { c.onFrame(); }, "every frame");
     // 7. Timed sequences, in the order they were started.
     world_->sequences().resumeDue();
+    //    Then the tweens, by the frame's game time.
+    tweens_.update(clock_.deltaTime());
     // 8. Animation (none yet).
     // 9. "Late frame".
     world_->dispatch([](Component& c) { c.onLateFrame(); }, "late frame");

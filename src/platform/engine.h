@@ -11,6 +11,7 @@
 #include "platform/prefs.h"
 #include "platform/scene/scenes.h"
 #include "platform/time.h"
+#include "platform/tween.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -76,6 +77,7 @@ class Engine {
     SilentAudio silence_;
     std::unique_ptr<PrefsStore> prefs_;
     std::unique_ptr<ContentLibrary> content_;
+    Tweens tweens_;
     PhysicsWorld physics_; // before the world: it outlives the entities' colliders
     std::unique_ptr<World> world_;
     std::unique_ptr<SceneManager> scenes_;
