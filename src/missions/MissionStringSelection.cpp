@@ -30,10 +30,10 @@ void MissionStringSelection::onFirstFrame() {
 
     const int n = platform::prefs::getInt("LevelSelectionValue", 1);
     LevelSelection = n;
-    MissionCount->text = std::to_string(n) + " / " + std::to_string(kMissionCount);
+    MissionCount->text = std::to_string(n) + " / " + std::to_string(ConstantStrings::missionCount);
 
     // Outside 1 to 25 the scene's texts and the earlier reasons stay.
-    if (n < 1 || n > kMissionCount)
+    if (n < 1 || n > ConstantStrings::missionCount)
         return;
     const MissionTexts& mission = ConstantStrings::mission(n);
     GUIText_Target->text = mission.Mission_Target;

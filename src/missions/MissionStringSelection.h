@@ -10,7 +10,6 @@ namespace game {
 
 class MissionStringSelection : public platform::Component {
   public:
-    static constexpr int kMissionCount = 25;
     // The current mission number.
     static inline int LevelSelection = 1;
 

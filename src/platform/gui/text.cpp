@@ -12,9 +12,10 @@ namespace platform {
 
 namespace {
 // Zero-width spaces and joiners take no room and draw nothing.
-bool zeroWidth(char32_t cp) { return cp == U'\u200B' || cp == U'\uFEFF' || cp == U'\u200C' || cp == U'\u200D'; }
+bool zeroWidth(char32_t cp) {
+    return cp == U'\u200B' || cp == U'\uFEFF' || cp == U'\u200C' || cp == U'\u200D';
+}
 } // namespace
-
 
 struct FontLibrary::Impl {
     FT_Library library = nullptr;
@@ -22,6 +23,14 @@ struct FontLibrary::Impl {
     std::string firstId;
     // Advances in 1/64 pixel per (font, size, code point), measured once.
     mutable std::map<std::tuple<FT_Face, int, char32_t>, long> advances;
+
+    // The face named `id`, else the first one added, else none.
+    FT_Face face(std::string_view id) const {
+        auto it = faces.find(id);
+        if (it == faces.end())
+            it = faces.find(firstId);
+        return it == faces.end() ? nullptr : it->second;
+    }
 
     long advance(FT_Face face, int size, char32_t cp) const {
         const auto key = std::make_tuple(face, size, cp);
@@ -89,12 +98,9 @@ std::u32string FontLibrary::decodeUtf8(std::string_view s) {
 
 FontLibrary::Glyph FontLibrary::renderGlyph(std::string_view id, int pixelSize, char32_t cp) const {
     Glyph g;
-    auto it = impl_->faces.find(id);
-    if (it == impl_->faces.end())
-        it = impl_->faces.find(impl_->firstId);
-    if (it == impl_->faces.end() || zeroWidth(cp) || cp == U'\n')
+    FT_Face face = impl_->face(id);
+    if (!face || zeroWidth(cp) || cp == U'\n')
         return g;
-    FT_Face face = it->second;
     FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize > 0 ? pixelSize : kDefaultSize));
     if (FT_Load_Char(face, cp, FT_LOAD_RENDER) != 0)
         return g;
@@ -114,25 +120,21 @@ FontLibrary::Glyph FontLibrary::renderGlyph(std::string_view id, int pixelSize, 
 float FontLibrary::ascender(std::string_view id, int pixelSize) const {
     if (pixelSize <= 0)
         pixelSize = kDefaultSize;
-    auto it = impl_->faces.find(id);
-    if (it == impl_->faces.end())
-        it = impl_->faces.find(impl_->firstId);
-    if (it == impl_->faces.end())
+    FT_Face face = impl_->face(id);
+    if (!face)
         return static_cast<float>(pixelSize) * 0.93f;
-    FT_Face face = it->second;
     // Centre the font's own ascent and descent in our line height.
     const float units = static_cast<float>(face->units_per_EM);
     const float ascent = static_cast<float>(face->ascender) / units * static_cast<float>(pixelSize);
-    const float descent = -static_cast<float>(face->descender) / units * static_cast<float>(pixelSize);
+    const float descent =
+        -static_cast<float>(face->descender) / units * static_cast<float>(pixelSize);
     return ascent + (lineHeight(pixelSize) - ascent - descent) * 0.5f;
 }
 
 Vec2 FontLibrary::measure(std::string_view text, std::string_view id, int pixelSize) const {
     if (pixelSize <= 0)
         pixelSize = kDefaultSize;
-    auto it = impl_->faces.find(id);
-    if (it == impl_->faces.end())
-        it = impl_->faces.find(impl_->firstId);
+    FT_Face face = impl_->face(id);
     const std::u32string cps = decodeUtf8(text);
     int lines = 1;
     long widest = 0, current = 0;
@@ -143,8 +145,7 @@ Vec2 FontLibrary::measure(std::string_view text, std::string_view id, int pixelS
             current = 0;
             continue;
         }
-        current +=
-            it == impl_->faces.end() ? pixelSize * 38 : impl_->advance(it->second, pixelSize, cp);
+        current += face ? impl_->advance(face, pixelSize, cp) : pixelSize * 38;
     }
     widest = std::max(widest, current);
     return {static_cast<float>(widest) / 64.0f, lineHeight(pixelSize) * static_cast<float>(lines)};

@@ -15,6 +15,15 @@ constexpr int kMaxPrefabNesting = 16;
 // Aliases copy what they name; a few nested ones would otherwise fill the memory.
 constexpr std::size_t kMaxValues = 100000;
 
+// For values outside a component's fields (the build list, transforms): no references there.
+struct NoReferences final : FieldContext {
+    Entity& resolveEntity(const Value& v) override {
+        throw FieldError("no references here", v.line);
+    }
+    void checkAsset(std::string_view, const Value&) override {}
+    void checkTemplate(const Value&) override {}
+};
+
 int lineOf(const YAML::Node& node) {
     return node.Mark().line >= 0 ? node.Mark().line + 1 : 0;
 }
@@ -170,13 +179,7 @@ void ContentLibrary::loadBuildList() {
         if (!index || !name || !path)
             throw ContentError(file, entry.line, "scenes", "each scene needs index, name and file");
         try {
-            struct NoContext : FieldContext {
-                Entity& resolveEntity(const Value& v) override {
-                    throw FieldError("no references here", v.line);
-                }
-                void checkAsset(std::string_view, const Value&) override {}
-                void checkTemplate(const Value&) override {}
-            } none;
+            NoReferences none;
             decode(*index, b.index, none);
         } catch (const FieldError& e) {
             throw ContentError(file, e.line(), "scenes.index", e.what());
@@ -325,13 +328,7 @@ class LoadContext final : public FieldContext {
 
 void readTransform(Entity& e, const Value& entry, const std::string& file,
                    const std::string& where) {
-    struct NoRefs : FieldContext {
-        Entity& resolveEntity(const Value& v) override {
-            throw FieldError("no references", v.line);
-        }
-        void checkAsset(std::string_view, const Value&) override {}
-        void checkTemplate(const Value&) override {}
-    } none;
+    NoReferences none;
     std::string key;
     try {
         if (const Value* v = entry.find(key = "tag")) {
