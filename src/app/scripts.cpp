@@ -1,9 +1,11 @@
 #include "app/scripts.h"
 
+#include "actors/actors_scripts.h"
 #include "core/core_scripts.h"
 #include "localisation/localisation_scripts.h"
 #include "missions/missions_scripts.h"
 #include "platform/scene/registry.h"
+#include "sniper/sniper_scripts.h"
 #include "ui/ui_scripts.h"
 
 namespace app {
@@ -13,6 +15,8 @@ void registerGameScripts(platform::ComponentRegistry& r) {
     game::registerLocalisationScripts(r);
     game::registerMissionScripts(r);
     game::registerUiScripts(r);
+    game::registerSniperScripts(r);
+    game::registerActorScripts(r);
 }
 
 } // namespace app

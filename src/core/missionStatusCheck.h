@@ -1,0 +1,44 @@
+#pragma once
+// The level's clock, time limit and remaining-target counter: decides the outcome, shows it
+// on the level's result canvas (the panel drops in, the word is typed letter by letter),
+// stores the progress, sends the progression events and raises OnCompleted when the result
+// is fully on screen.
+
+#include "platform/audio.h"
+#include "platform/events.h"
+#include "platform/gui/canvas.h"
+#include "platform/scene/registry.h"
+
+#include <string>
+
+namespace game {
+
+class missionStatusCheck : public platform::Component {
+  public:
+    int EnemyCount = 0;
+    platform::Ref<platform::Entity> missionAccomplished; // the result panel
+    platform::Ref<platform::CanvasText> MissionText;
+    platform::Ref<platform::CanvasText> TimeText;
+    int timer = 10; // seconds
+    platform::SoundClip TypingText;
+    bool EnemyIdentification = false;
+    float timerInput = 0;
+    int flag = 0;
+    int flag01 = 0;
+    platform::Vec3 ActualScreenPosition{0};
+    int leveNum = 0;
+
+    // Shared with the rifle's bullets and the touch controls.
+    static inline int EnemyDeadCount = 0;
+    static inline bool gameOver = false;
+    static inline platform::Ref<missionStatusCheck> thisInstance;
+    // Raised with true (accomplished) or false when the result word is typed out.
+    static inline platform::StaticEvent<bool> OnCompleted;
+
+    static void describe(platform::Fields<missionStatusCheck>& f);
+    void onCreated() override;
+    void onFirstFrame() override;
+    void onLateFrame() override;
+};
+
+} // namespace game

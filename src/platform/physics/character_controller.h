@@ -1,0 +1,71 @@
+#pragma once
+// A character controller: an upright capsule moved by scripts, not by forces. Move() sweeps
+// it through the static and moving colliders, slides it along what it touches, climbs steps
+// up to stepOffset and walks slopes up to slopeLimit; it is itself a collider (ray casts and
+// other controllers meet it). The character motor on top of it adds gravity, jumping and a
+// speed boost, for the player's rig.
+
+#include "platform/physics/physics.h"
+
+namespace platform {
+
+enum class CollisionFlags : unsigned { None = 0, Sides = 1, Above = 2, Below = 4 };
+constexpr CollisionFlags operator|(CollisionFlags a, CollisionFlags b) {
+    return static_cast<CollisionFlags>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+constexpr bool has(CollisionFlags set, CollisionFlags flag) {
+    return (static_cast<unsigned>(set) & static_cast<unsigned>(flag)) != 0;
+}
+
+class CharacterController : public Collider {
+  public:
+    float radius = 0.5f;
+    float height = 2;        // end to end, caps included; its axis is the world's up
+    float slopeLimit = 45;   // degrees
+    float stepOffset = 0.3f; // metres
+    float skinWidth = 0.08f;
+
+    static void describe(Fields<CharacterController>& f);
+    std::unique_ptr<btCollisionShape> makeShape(Vec3 scale, bool dynamic) const override;
+
+    // Moves the entity by `motion` (world metres) as far as the world allows, sliding along
+    // obstacles. Triggers do not stop it. Returns what it touched.
+    CollisionFlags Move(Vec3 motion);
+    // Touched ground below during the last Move.
+    bool isGrounded() const { return has(flags_, CollisionFlags::Below); }
+    CollisionFlags collisionFlags() const { return flags_; }
+    // The distance actually moved by the last Move over the frame time it ran in.
+    Vec3 velocity() const { return velocity_; }
+    // The world centre of the capsule.
+    Vec3 worldCenter() const;
+
+  private:
+    CollisionFlags flags_ = CollisionFlags::None;
+    Vec3 velocity_{0};
+};
+
+// Gravity, jump and speed boost on the CharacterController of its entity, every physics step.
+class CharacterMotor : public Component {
+  public:
+    bool canControl = true;
+    Vec3 inputMoveDirection{0}; // world, length up to 1
+    bool inputJump = false;     // held: jumps whenever grounded
+    float maxSpeed = 6;         // metres per second at full input
+    float boostMultiplier = 1;  // written by the rig: a short speed boost decays back to 1
+    float gravity = 20;         // metres per second squared, down
+    float maxFallSpeed = 20;
+    float jumpHeight = 1;       // metres
+
+    static void describe(Fields<CharacterMotor>& f);
+    void onFirstFrame() override;
+    void onPhysicsStep() override;
+
+    bool grounded() const;
+    Vec3 velocity() const { return velocity_; }
+
+  private:
+    Ref<CharacterController> controller_;
+    Vec3 velocity_{0};
+};
+
+} // namespace platform
