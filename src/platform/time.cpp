@@ -27,8 +27,12 @@ int Clock::takeFixedSteps() {
     return steps;
 }
 
+// Only a change is reported: the bullet camera sets the scale every frame.
 void Clock::setTimeScale(float scale) {
-    timeScale_ = std::max(0.0f, scale);
+    const float next = std::max(0.0f, scale);
+    if (next == timeScale_)
+        return;
+    timeScale_ = next;
     trace::Event("timescale").add("value", timeScale_).emit();
 }
 
