@@ -1,6 +1,7 @@
 // The frame order and the lifecycle around it: what runs when within one frame, scene loads,
 // fixed steps, destruction, activation and scripts that throw.
 
+#include "platform/animation/animation.h"
 #include "platform/engine.h"
 #include "platform/gui/legacy.h"
 #include "platform/log.h"
@@ -13,6 +14,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <iomanip>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -568,6 +571,41 @@ TEST_F(FrameOrder, ThrowingScriptIsLoggedAndTheOthersStillRun) {
                 ElementsAre("first frame", "physics step", "every frame", "late frame", "gui"));
     EXPECT_THAT(of(entries, "Next"),
                 ElementsAre("first frame", "physics step", "every frame", "late frame", "gui"));
+}
+
+// --- Animation --------------------------------------------------------------------------------
+
+// Clips advance after the tweens and before "late frame": the clip's pose wins over a tween
+// that moved the same part in this frame, and a late-frame script sees this frame's pose.
+TEST(FrameOrderAnimation, RunsAfterTheTweensAndBeforeTheLateFrame) {
+    TraceCapture quiet;
+    platform::EngineOptions o;
+    o.contentDir = std::filesystem::path(SNIPER_TEST_FIXTURES) / "anim";
+    Engine engine(o, registerTestScripts);
+    Entity& model = platform::scenes::instantiate({"prefabs/model.yaml"}, {0, 0, 0});
+    Entity& arm = *model.find("Body/Arm");
+    ASSERT_TRUE(model.getComponent<platform::Animation>()->Play("SlideClamp")); // x = game time
+    const auto note = [&arm](const std::string& who) {
+        std::ostringstream line;
+        line << who << " x " << std::fixed << std::setprecision(2) << arm.localPosition().x;
+        journal.push_back(line.str());
+    };
+    platform::tween::tweens().value(0, 1, 10, platform::Ease::Linear, [&](float) {
+        arm.setLocalPosition({100, 1, 0});
+        note("tween set");
+    });
+    Recorder& script = model.addComponent<Recorder>();
+    script.actions["every frame"] = [&note](Recorder&) { note("every frame"); };
+    script.actions["late frame"] = [&note](Recorder&) { note("late frame"); };
+
+    journal.clear();
+    engine.runFrame(0.02);
+    engine.runFrame(0.02);
+    std::vector<std::string> seen;
+    std::copy_if(journal.begin(), journal.end(), std::back_inserter(seen),
+                 [](const std::string& e) { return e.find(" x ") != std::string::npos; });
+    EXPECT_THAT(seen, ElementsAre("every frame x 0.00", "tween set x 100.00", "late frame x 0.02",
+                                  "every frame x 0.02", "tween set x 100.00", "late frame x 0.04"));
 }
 
 } // namespace

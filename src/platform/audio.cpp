@@ -1,6 +1,7 @@
 #include "platform/audio.h"
 
 #include "platform/installed.h"
+#include "platform/scene/world.h"
 
 namespace platform {
 
@@ -10,6 +11,17 @@ void install(AudioDevice* d) {
 }
 AudioDevice* device() {
     return Installed<AudioDevice>::get();
+}
+
+bool audible(const World& world) {
+    bool anyListener = false;
+    for (const auto& root : world.roots())
+        for (const AudioListener* l : root->getComponentsInChildren<AudioListener>(true)) {
+            if (l->isActiveAndEnabled())
+                return true;
+            anyListener = true;
+        }
+    return !anyListener;
 }
 } // namespace audio
 
@@ -22,8 +34,10 @@ void AudioSource::describe(Fields<AudioSource>& f) {
 void AudioSource::playOneShot(const SoundClip& oneShot, float volumeScale) const {
     if (oneShot.empty())
         return;
+    // Unheard one-shots still go to the device, so they are counted as played.
+    const float heard = audio::audible(entity().world()) ? 1.0f : 0.0f;
     if (AudioDevice* d = audio::device())
-        d->playOneShot(oneShot, volume * volumeScale, pitch);
+        d->playOneShot(oneShot, volume * volumeScale * heard, pitch);
 }
 
 } // namespace platform

@@ -8,6 +8,8 @@
 
 namespace platform {
 
+class World;
+
 class AudioDevice {
   public:
     virtual ~AudioDevice() = default;
@@ -39,7 +41,16 @@ class AudioSource : public Component {
     static void describe(Fields<AudioSource>& f);
 };
 
+// Where the world is heard from, usually on a camera's entity; only its enabled flag matters.
+class AudioListener : public Component {
+  public:
+    static void describe(Fields<AudioListener>&) {}
+};
+
 namespace audio {
+// One-shots are heard while an enabled listener on an active entity exists, or while the
+// world has no listener at all; otherwise they are mixed silently.
+bool audible(const World& world);
 void install(AudioDevice* device); // not owned; nullptr: silence
 AudioDevice* device();
 } // namespace audio

@@ -1,12 +1,15 @@
 #include "platform/engine.h"
 
+#include "platform/animation/animation.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/legacy.h"
 #include "platform/gui/screen.h"
 #include "platform/random.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
+#include "platform/render/line_renderer.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/particles.h"
 #include "platform/trace.h"
 
 namespace platform {
@@ -24,6 +27,10 @@ void registerPlatformComponents(ComponentRegistry& r) {
     r.add<MeshRenderer>("MeshRenderer");
     r.add<Light>("Light");
     r.add<SceneLighting>("SceneLighting");
+    r.add<ParticleEmitter>("ParticleEmitter");
+    r.add<LineRenderer>("LineRenderer");
+    r.add<AudioListener>("AudioListener");
+    registerAnimationComponents(r);
     registerPhysicsComponents(r);
 }
 
@@ -35,12 +42,14 @@ Engine::Engine(const EngineOptions& options,
     screen::setSize(options.width, options.height);
     random::seed(options.seed);
     prefs_ = options.dataDir.empty() ? PrefsStore::inMemory() : PrefsStore::open(options.dataDir);
+    analytics_ = std::make_unique<Analytics>(options.dataDir);
     content_ = std::make_unique<ContentLibrary>(options.contentDir);
     loadFonts();
     world_ = std::make_unique<World>(registry_);
     scenes_ = std::make_unique<SceneManager>(*world_, *content_, clock_);
 
     physics::install(&physics_);
+    content::install(content_.get());
     tween::install(&tweens_);
     // Pointer reports on 3D colliders: a ray from the main camera through the pointer.
     pointer_.setWorldPicker([this](Vec2 pointYUp) -> Entity* {
@@ -57,6 +66,7 @@ Engine::Engine(const EngineOptions& options,
     input::install(&input_);
     gui::install(&gui_);
     prefs::install(prefs_.get());
+    analytics::install(analytics_.get());
     audio::install(&silence_);
     scenes::install(scenes_.get());
     trace::setStamp([this] { return std::pair{clock_.realTime(), clock_.frameCount()}; });
@@ -68,10 +78,12 @@ Engine::~Engine() {
     scenes::install(nullptr);
     audio::install(nullptr);
     prefs::install(nullptr);
+    analytics::install(nullptr);
     gui::install(nullptr);
     input::install(nullptr);
     time::install(nullptr);
     physics::install(nullptr);
+    content::install(nullptr);
     tween::install(nullptr);
 }
 
@@ -123,7 +135,11 @@ void Engine::runFrame(double realSeconds) {
     world_->sequences().resumeDue();
     //    Then the tweens, by the frame's game time.
     tweens_.update(clock_.deltaTime());
-    // 8. Animation (none yet).
+    // 8. Animation: clips advance by the frame's game time and write their poses, after the
+    //    tweens moved things and before "late frame" scripts read the poses.
+    animation::advanceAll(*world_, clock_.deltaTime());
+    //    Particles emit and move by the frame's game time, before late-frame scripts see them.
+    particles::advanceAll(*world_, clock_.deltaTime());
     // 9. "Late frame".
     world_->dispatch([](Component& c) { c.onLateFrame(); }, "late frame");
     // 10. Cameras draw by depth.

@@ -3,6 +3,7 @@
 // catalogue, run frame by frame in the one frame order that every script relies on (see
 // Engine::runFrame).
 
+#include "platform/analytics.h"
 #include "platform/audio.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/pointer.h"
@@ -22,7 +23,7 @@ namespace platform {
 
 struct EngineOptions {
     std::filesystem::path contentDir;
-    std::filesystem::path dataDir; // empty: stored settings live in memory only
+    std::filesystem::path dataDir; // empty: stored settings live in memory only, no analytics log
     int width = 960;
     int height = 640;
     std::uint32_t seed = 1;
@@ -58,6 +59,7 @@ class Engine {
     SceneManager& scenes() { return *scenes_; }
     ContentLibrary& content() { return *content_; }
     PrefsStore& prefs() { return *prefs_; }
+    Analytics& analytics() { return *analytics_; }
     const ComponentRegistry& registry() const { return registry_; }
     PointerRouter& pointer() { return pointer_; }
     PhysicsWorld& physics() { return physics_; }
@@ -76,6 +78,7 @@ class Engine {
     PointerRouter pointer_;
     SilentAudio silence_;
     std::unique_ptr<PrefsStore> prefs_;
+    std::unique_ptr<Analytics> analytics_;
     std::unique_ptr<ContentLibrary> content_;
     Tweens tweens_;
     PhysicsWorld physics_; // before the world: it outlives the entities' colliders

@@ -31,8 +31,7 @@ namespace platform {
 
 enum class WrapMode { Once, Loop, PingPong, ClampForever };
 template <> struct EnumNames<WrapMode> {
-    static constexpr std::array<const char*, 4> names{"once", "loop", "ping_pong",
-                                                      "clamp_forever"};
+    static constexpr std::array<const char*, 4> names{"once", "loop", "ping_pong", "clamp_forever"};
 };
 
 struct Keyframe {
@@ -65,28 +64,41 @@ class AnimationState {
     const AnimationClip& clip() const;
     float length() const;
 
-    float speed = 1;    // 1: real speed, scaled by game time
-    float time = 0;     // seconds into the clip (beyond its length for looping clips)
-    float weight = 0;   // its share of its layer, 0..1
-    int layer = 0;      // higher layers override lower ones by their weight
+    float speed = 1;      // 1: real speed, scaled by game time
+    float time = 0;       // seconds into the clip (beyond its length for looping clips)
+    float weight = 0;     // its share of its layer, 0..1
+    int layer = 0;        // higher layers override lower ones by their weight
     bool enabled = false; // advancing and sampled
-    WrapMode wrapMode;  // from the clip
+    WrapMode wrapMode = WrapMode::Once; // from the clip
 
     // Fraction of one play: 0 at the start, 1 at the end (above 1 for a looping clip).
     float normalizedTime() const;
     void setNormalizedTime(float t);
+
+  private:
+    friend class Animation;
+    const AnimationClip* clip_ = nullptr;
+    // A running fade moves the weight towards fadeTo_ by fadeRate_ a second; a fade out that
+    // a cross-fade started stops the state when it arrives.
+    float fadeTo_ = 0;
+    float fadeRate_ = 0;
+    bool stopWhenFaded_ = false;
 };
 
 enum class AnimationCulling { AlwaysAnimate, BasedOnRenderers };
+class World;
+namespace animation {
+void advanceAll(World& world, float deltaTime);
+} // namespace animation
 template <> struct EnumNames<AnimationCulling> {
     static constexpr std::array<const char*, 2> names{"always_animate", "based_on_renderers"};
 };
 
 class Animation : public Component {
   public:
-    std::string clips;                 // content path of the clips file ("clips/rifle.yaml")
-    std::string clip;                  // the default clip's name
-    bool playAutomatically = true;     // play the default clip on activation
+    std::string clips;             // content path of the clips file ("clips/rifle.yaml")
+    std::string clip;              // the default clip's name
+    bool playAutomatically = true; // play the default clip on activation
     // BasedOnRenderers: while no mesh under the entity was drawn in the last frame the clips
     // advance but the pose is not written ("keeps animating when off-screen" = AlwaysAnimate).
     AnimationCulling cullingType = AnimationCulling::BasedOnRenderers;
@@ -104,10 +116,10 @@ class Animation : public Component {
     // stop. An unknown clip does nothing.
     void CrossFade(const std::string& name, float fadeLength = 0.3f,
                    PlayMode mode = PlayMode::StopSameLayer);
-    void Stop();                       // every clip, time back to 0
+    void Stop(); // every clip, time back to 0
     void Stop(const std::string& name);
     bool IsPlaying(const std::string& name) const;
-    bool isPlaying() const;            // any clip
+    bool isPlaying() const; // any clip
     // The state of a clip, or nullptr when the model has no clip of that name.
     AnimationState* state(const std::string& name);
     const AnimationState* state(const std::string& name) const;
@@ -120,11 +132,18 @@ class Animation : public Component {
     // Writes the pose of the current states without advancing.
     void Sample();
 
+    Animation();
     ~Animation() override;
 
     struct Impl;
 
   private:
+    friend void animation::advanceAll(World& world, float deltaTime);
+    // Binds the clips file on first use and again whenever `clips` names another file.
+    Impl& bound() const;
+    void stopOthers(const AnimationState& kept, PlayMode mode);
+    static void stopState(AnimationState& s);
+
     std::unique_ptr<Impl> impl_;
 };
 

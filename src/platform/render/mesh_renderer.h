@@ -47,6 +47,12 @@ class MeshRenderer : public Component {
     // (0.2, 0.2, 0.2, 1.5) draws dark and opaque.
     Color drawnColor() const;
     bool transparent() const { return drawnColor().a < 1; }
+
+    // Draw marks, for animation culling: the scene renderer numbers its passes and stamps
+    // every renderer a camera drew with the pass. The count never restarts, so a mark from
+    // an earlier engine is never taken for a recent one.
+    static inline long long drawPasses = 0;
+    mutable long long drawnInPass = 0;
 };
 
 } // namespace platform

@@ -8,29 +8,37 @@
 // to `endColor`, and are drawn by the cameras as small camera-facing squares. They advance in
 // step 8 of the frame order, with the animations; an emitter whose entity is destroyed takes
 // its particles with it.
+//
+// A one-shot's burst on activation waits for the emitter's first advance, so that a script
+// may still place and turn a fresh copy (an impact facing the surface) before it spawns.
+// Unless a physics world is installed, `gravity` multiplies the standard 9.81 m/s^2 downwards.
 
 #include "platform/scene/registry.h"
 
+#include <array>
 #include <vector>
 
 namespace platform {
+
+class Camera;
+class World;
 
 class ParticleEmitter : public Component {
   public:
     bool emit = true;
     bool oneShot = false;
-    float minSize = 0.1f, maxSize = 0.2f;       // metres
-    float minEnergy = 0.5f, maxEnergy = 1.0f;   // seconds
-    float minEmission = 10, maxEmission = 20;   // per second, or per shot
+    float minSize = 0.1f, maxSize = 0.2f;     // metres
+    float minEnergy = 0.5f, maxEnergy = 1.0f; // seconds
+    float minEmission = 10, maxEmission = 20; // per second, or per shot
     Vec3 worldVelocity{0};
     Vec3 localVelocity{0};
-    Vec3 rndVelocity{0};                        // each axis random in [-r, r)
-    Vec3 ellipsoid{0};                          // spawn volume half-extents, local axes
-    float gravity = 0;                          // multiple of the world's gravity
-    float damping = 1;                          // velocity kept per second (1: all)
+    Vec3 rndVelocity{0}; // each axis random in [-r, r)
+    Vec3 ellipsoid{0};   // spawn volume half-extents, local axes
+    float gravity = 0;   // multiple of the world's gravity
+    float damping = 1;   // velocity kept per second (1: all)
     Color color{1, 1, 1, 1};
     Color endColor{1, 1, 1, 0};
-    bool autodestruct = false;                  // destroy the entity once emitted out
+    bool autodestruct = false; // destroy the entity once emitted out
 
     struct Particle {
         Vec3 position{0};
@@ -54,15 +62,29 @@ class ParticleEmitter : public Component {
     void advance(float deltaTime);
 
   private:
+    // A one-shot's burst: a random count in [minEmission, maxEmission).
+    void burst();
+    void move(float deltaTime);
+
     std::vector<Particle> particles_;
-    float emissionDebt_ = 0;
+    double emissionDebt_ = 0; // the fraction of a particle owed by the rate so far
     bool wasEmitting_ = false;
     bool emittedOnce_ = false;
+};
+
+// A flat four-cornered piece of a particle or a line, turned to face a camera: world-space
+// corners in order round its edge, and its colour as written (sRGB, straight alpha).
+struct EffectQuad {
+    std::array<Vec3, 4> corners{};
+    Color color;
 };
 
 namespace particles {
 // Advances every live emitter in the world (engine step 8).
 void advanceAll(World& world, float deltaTime);
+// What `camera` draws of the enabled emitters and line renderers on active entities whose
+// layer its culling mask holds, far to near for blending.
+std::vector<EffectQuad> effectQuads(const World& world, const Camera& camera);
 } // namespace particles
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/particles.h"
 #include "platform/scene/world.h"
 
 #include <algorithm>
@@ -133,6 +134,31 @@ void main() {
     fragColor = vec4(c + (noise - 0.5) / 255.0, 1.0);
 }
 )";
+
+// Particles and lines: unlit, in the colour they are given.
+const char* const kEffectVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kEffectFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = clamp(vColor, 0.0, 1.0);
+}
+)";
+
+struct EffectVertex {
+    Vec3 position;
+    Vec4 color;
+};
 
 float toLinear(float c) {
     c = std::clamp(c, 0.0f, 1.0f);
@@ -304,7 +330,7 @@ void gatherMeshes(const World& world, const SceneRenderer::PictureTextures& text
 
 SceneRenderer::SceneRenderer(PictureTextures textures)
     : textures_(std::move(textures)), meshProgram_(kMeshVertex, kMeshFragment),
-      skyProgram_(kSkyVertex, kSkyFragment) {
+      skyProgram_(kSkyVertex, kSkyFragment), effectProgram_(kEffectVertex, kEffectFragment) {
     const GlProgram& m = meshProgram_;
     mesh_ = {m.uniform("uModel"),      m.uniform("uNormalMatrix"),  m.uniform("uViewProj"),
              m.uniform("uColor"),      m.uniform("uUseTexture"),    m.uniform("uTexture"),
@@ -338,6 +364,18 @@ SceneRenderer::SceneRenderer(PictureTextures textures)
         g.count = static_cast<GLsizei>(data.vertices.size());
     }
     glGenVertexArrays(1, &skyVao_);
+
+    effectViewProj_ = effectProgram_.uniform("uViewProj");
+    glGenVertexArrays(1, &effectVao_);
+    glGenBuffers(1, &effectVbo_);
+    glBindVertexArray(effectVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, effectVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(EffectVertex),
+                          reinterpret_cast<const void*>(offsetof(EffectVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(EffectVertex),
+                          reinterpret_cast<const void*>(offsetof(EffectVertex, color)));
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
@@ -348,10 +386,13 @@ SceneRenderer::~SceneRenderer() {
         glDeleteVertexArrays(1, &g.vao);
     }
     glDeleteVertexArrays(1, &skyVao_);
+    glDeleteBuffers(1, &effectVbo_);
+    glDeleteVertexArrays(1, &effectVao_);
 }
 
 void SceneRenderer::draw(const World& world, int width, int height) {
     SceneFrame frame;
+    ++MeshRenderer::drawPasses;
     gatherEnvironment(world, frame);
     gatherLights(world, frame);
     gatherMeshes(world, textures_, frame);
@@ -432,13 +473,16 @@ void SceneRenderer::drawCamera(const Camera& camera, const SceneFrame& frame, in
     for (const MeshItem& item : frame.items) {
         if (!camera.drawsLayer(item.layer))
             continue;
+        item.renderer->drawnInPass = MeshRenderer::drawPasses;
         if (item.color.a < 1)
             seeThrough.emplace_back((view * Vec4(item.centre, 1)).z, &item);
         else
             opaque.push_back(&item);
     }
-    if (opaque.empty() && seeThrough.empty())
+    if (opaque.empty() && seeThrough.empty()) {
+        drawEffects(camera, width, height);
         return;
+    }
     std::stable_sort(seeThrough.begin(), seeThrough.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
 
@@ -502,6 +546,35 @@ void SceneRenderer::drawCamera(const Camera& camera, const SceneFrame& frame, in
     for (const auto& [depth, item] : seeThrough)
         drawItem(*item);
     glBindTexture(GL_TEXTURE_2D, 0);
+    drawEffects(camera, width, height);
+}
+
+void SceneRenderer::drawEffects(const Camera& camera, int width, int height) {
+    const std::vector<EffectQuad> quads = particles::effectQuads(camera.entity().world(), camera);
+    if (quads.empty())
+        return;
+    std::vector<EffectVertex> vertices;
+    vertices.reserve(quads.size() * 6);
+    for (const EffectQuad& q : quads) {
+        const Vec4 c{q.color.r, q.color.g, q.color.b, q.color.a};
+        for (const int corner : {0, 1, 2, 0, 2, 3})
+            vertices.push_back({q.corners[static_cast<std::size_t>(corner)], c});
+    }
+    effectProgram_.use();
+    const glm::mat4 viewProj = camera.viewProjection(width, height);
+    glUniformMatrix4fv(effectViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE); // turned to the camera already, whichever way they wind
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(effectVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, effectVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(EffectVertex)),
+                 vertices.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 } // namespace platform

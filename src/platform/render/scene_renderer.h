@@ -4,7 +4,9 @@
 // holds. Opaque meshes first, then the see-through ones (alpha below 1) from far to near with
 // blending. Lighting: the first directional light (or a default sun), up to four spot or point
 // lights per mesh, the scene's ambient light with a hint of sky above and ground below, and
-// its fog. Colours are lit in linear space and written back as sRGB.
+// its fog. Colours are lit in linear space and written back as sRGB. Particles and lines
+// come last: unlit camera-facing pieces in their own colours, blended from far to near,
+// hidden by what is nearer but hiding nothing themselves.
 
 #include "platform/render/gl_program.h"
 
@@ -51,10 +53,14 @@ class SceneRenderer {
     };
     void drawCamera(const Camera& camera, const SceneFrame& frame, int width, int height);
     void drawSky(const Camera& camera, const SceneFrame& frame, int width, int height);
+    void drawEffects(const Camera& camera, int width, int height);
 
     PictureTextures textures_;
     GlProgram meshProgram_;
     GlProgram skyProgram_;
+    GlProgram effectProgram_;
+    GLint effectViewProj_ = -1;
+    GLuint effectVao_ = 0, effectVbo_ = 0;
     MeshUniforms mesh_{};
     SkyUniforms sky_{};
     std::array<GpuMesh, 6> meshes_{};

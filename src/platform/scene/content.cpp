@@ -1,5 +1,7 @@
 #include "platform/scene/content.h"
 
+#include "platform/installed.h"
+
 #include <yaml-cpp/yaml.h>
 
 #include <fstream>
@@ -565,5 +567,17 @@ void SceneBuilder::applyFields(const std::vector<Pending>& pending) {
     }
     scopes_.clear();
 }
+
+namespace content {
+void install(ContentLibrary* library) {
+    Installed<ContentLibrary>::set(library);
+}
+ContentLibrary& library() {
+    return Installed<ContentLibrary>::require("content library");
+}
+ContentLibrary* installed() {
+    return Installed<ContentLibrary>::get();
+}
+} // namespace content
 
 } // namespace platform

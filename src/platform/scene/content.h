@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace platform {
@@ -59,6 +60,20 @@ class ContentLibrary {
     // Checks that `relative` stays inside the content folder and names a file there.
     std::filesystem::path resolve(const std::string& relative, const std::string& from, int line,
                                   const std::string& field = {}) const;
+    // What `make` builds from the document at `relative` (the clip sets of a clips file),
+    // made on the first request only and kept as long as the library. A `make` that throws
+    // keeps nothing.
+    template <class T, class Make>
+    const T& derived(const std::string& relative, Make&& make, const std::string& from = {},
+                     int line = 0, const std::string& field = {}) {
+        const std::string key = std::string(typeid(T).name()) + '\n' + relative;
+        auto it = derived_.find(key);
+        if (it == derived_.end()) {
+            auto made = std::make_shared<const T>(make(document(relative, from, line, field)));
+            it = derived_.emplace(key, std::move(made)).first;
+        }
+        return *static_cast<const T*>(it->second.get());
+    }
 
   private:
     void loadBuildList();
@@ -68,7 +83,15 @@ class ContentLibrary {
     std::vector<BuildEntry> build_;
     std::map<std::string, std::map<std::string, Value, std::less<>>, std::less<>> assets_;
     std::map<std::string, Value, std::less<>> documents_;
+    std::map<std::string, std::shared_ptr<const void>, std::less<>> derived_;
 };
+
+// The content library of the running engine, for components that read content files.
+namespace content {
+void install(ContentLibrary* library); // not owned
+ContentLibrary& library();
+ContentLibrary* installed();
+} // namespace content
 
 // Parses YAML text into a Value tree, with duplicate keys and over-deep nesting reported.
 Value parseYaml(const std::string& text, const std::string& file);

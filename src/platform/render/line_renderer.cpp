@@ -1,0 +1,11 @@
+#include "platform/render/line_renderer.h"
+
+namespace platform {
+
+void LineRenderer::describe(Fields<LineRenderer>& f) {
+    f.field("points", &LineRenderer::points)
+        .field("color", &LineRenderer::color)
+        .field("width", &LineRenderer::width);
+}
+
+} // namespace platform
