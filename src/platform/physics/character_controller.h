@@ -4,6 +4,13 @@
 // up to stepOffset and walks slopes up to slopeLimit; it is itself a collider (ray casts and
 // other controllers meet it). The character motor on top of it adds gravity, jumping and a
 // speed boost, for the player's rig.
+//
+// Move() sweeps the capsule in three passes, as a walking character expects: up (by the
+// motion's rise, plus stepOffset while walking on the ground), sideways (sliding along what it
+// meets), then down (by the motion's fall and the step). A step that lands on ground steeper
+// than slopeLimit is taken back and the move is redone without it, so a steep ramp blocks
+// like a wall while a low ledge is climbed. The capsule keeps a small gap to what it touches
+// and finds ground up to skinWidth below it.
 
 #include "platform/physics/physics.h"
 
@@ -29,7 +36,10 @@ class CharacterController : public Collider {
     std::unique_ptr<btCollisionShape> makeShape(Vec3 scale, bool dynamic) const override;
 
     // Moves the entity by `motion` (world metres) as far as the world allows, sliding along
-    // obstacles. Triggers do not stop it. Returns what it touched.
+    // obstacles. Triggers do not stop it, nor do colliders on its own entity and below it.
+    // Returns what it touched; an inactive controller does not move. velocity() takes the
+    // frame time: scripts call this every frame (the motor, which runs every physics step,
+    // moves over the step length instead).
     CollisionFlags Move(Vec3 motion);
     // Touched ground below during the last Move.
     bool isGrounded() const { return has(flags_, CollisionFlags::Below); }
@@ -40,11 +50,17 @@ class CharacterController : public Collider {
     Vec3 worldCenter() const;
 
   private:
+    friend class CharacterMotor;
+    // Move() over a known time, for velocity().
+    CollisionFlags move(Vec3 motion, float seconds);
+
     CollisionFlags flags_ = CollisionFlags::None;
     Vec3 velocity_{0};
 };
 
 // Gravity, jump and speed boost on the CharacterController of its entity, every physics step.
+// velocity() is the motor's own: the horizontal input speed and the vertical speed (stopped by
+// ground and ceiling); the controller's velocity() is what it actually moved.
 class CharacterMotor : public Component {
   public:
     bool canControl = true;
@@ -54,7 +70,7 @@ class CharacterMotor : public Component {
     float boostMultiplier = 1;  // written by the rig: a short speed boost decays back to 1
     float gravity = 20;         // metres per second squared, down
     float maxFallSpeed = 20;
-    float jumpHeight = 1;       // metres
+    float jumpHeight = 1; // metres
 
     static void describe(Fields<CharacterMotor>& f);
     void onFirstFrame() override;

@@ -1,6 +1,8 @@
 // The collider and rigid-body components: their fields, their shapes, and joining the world.
 
 #include "platform/physics/bullet.h"
+#include "platform/physics/character_controller.h"
+#include "platform/physics/joint.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_world_impl.h"
 
@@ -202,6 +204,9 @@ void registerPhysicsComponents(ComponentRegistry& r) {
     r.add<CapsuleCollider>("CapsuleCollider");
     r.add<MeshCollider>("MeshCollider");
     r.add<Rigidbody>("Rigidbody");
+    r.add<CharacterController>("CharacterController");
+    r.add<CharacterMotor>("CharacterMotor");
+    r.add<CharacterJoint>("CharacterJoint");
 }
 
 } // namespace platform

@@ -5,7 +5,10 @@
 // leave it when deactivated or destroyed. The world groups them: a Rigidbody and every active
 // collider on its entity and below it (down to the next Rigidbody) make one Bullet body; a
 // collider with no Rigidbody above it is static, and follows its entity when a script moves
-// it. Trigger colliders are ghost objects that follow their entity.
+// it. Trigger colliders are ghost objects that follow their entity. A CharacterController
+// (character_controller.h) is never part of a body: it is an upright kinematic capsule of its
+// own, moved by its Move(). Bodies nested below bodies (ragdoll bones) are written back
+// parents first.
 //
 // PhysicsWorld::step runs once per fixed step, in the engine's frame step 4, after the
 // physics-step callbacks: it places kinematic bodies and moved static colliders where their

@@ -2,6 +2,7 @@
 // its reports, ray casts, and the Rigidbody operations that act on Bullet's bodies.
 
 #include "platform/installed.h"
+#include "platform/physics/character_controller.h"
 #include "platform/physics/physics_world_impl.h"
 #include "platform/scene/world.h"
 
@@ -92,6 +93,13 @@ bool stillActive(const Ref<Collider>& c) {
     return c && c->isActiveAndEnabled();
 }
 
+bool within(const Entity& e, const Entity& ancestor) {
+    for (const Entity* p = &e; p; p = p->parent())
+        if (p == &ancestor)
+            return true;
+    return false;
+}
+
 } // namespace
 
 // --- Groups --------------------------------------------------------------------------------
@@ -116,7 +124,7 @@ void PhysicsWorld::Impl::destroyGroup(PhysicsGroup& g) {
     if (g.rigid) {
         for (Joint& j : joints)
             if (j.constraint && (j.a == g.rigid.get() || j.b == g.rigid.get())) {
-                world.removeConstraint(j.constraint.get());
+                dropConstraint(j);
                 j.constraint.reset();
                 j.a = j.b = nullptr;
             }
@@ -125,6 +133,8 @@ void PhysicsWorld::Impl::destroyGroup(PhysicsGroup& g) {
     for (auto& p : g.parts)
         if (p->object)
             world.removeCollisionObject(p->object.get());
+    if (g.character)
+        std::erase_if(characters, [&](const auto& entry) { return entry.second->group == &g; });
     g.rigid.reset();
     g.parts.clear();
     g.solids.clear();
@@ -134,7 +144,7 @@ void PhysicsWorld::Impl::destroyGroup(PhysicsGroup& g) {
 PhysicsPart* PhysicsWorld::Impl::resolve(const btCollisionObject* object, int childIndex) const {
     if (!object)
         return nullptr;
-    if (object->getUserIndex() == kOwnerPart)
+    if (object->getUserIndex() == kOwnerPart || object->getUserIndex() == kOwnerCharacter)
         return static_cast<PhysicsPart*>(object->getUserPointer());
     if (object->getUserIndex() != kOwnerBody)
         return nullptr;
@@ -143,6 +153,19 @@ PhysicsPart* PhysicsWorld::Impl::resolve(const btCollisionObject* object, int ch
         return g->solids[static_cast<std::size_t>(childIndex)];
     return g->solids.size() == 1 ? g->solids.front() : nullptr;
 }
+
+namespace {
+
+Vec4 characterShapeKey(const CharacterController& c) {
+    const Vec3 s = glm::abs(c.entity().lossyScale());
+    return {c.radius, c.height, std::max(s.x, s.z), s.y};
+}
+
+btTransform characterWorld(const CharacterController& c) {
+    return btTransform(btQuaternion::getIdentity(), toBt(c.worldCenter()));
+}
+
+} // namespace
 
 void PhysicsWorld::Impl::reconcile() {
     if (!dirty)
@@ -159,12 +182,17 @@ void PhysicsWorld::Impl::reconcile() {
     };
     std::vector<Wanted> wanted;
     std::unordered_map<const Entity*, std::size_t> byRoot;
+    std::unordered_set<const Collider*> wantedCharacters;
     for (const Ref<Rigidbody>& b : bodies)
         if (!byRoot.contains(&b->entity())) {
             byRoot[&b->entity()] = wanted.size();
             wanted.push_back({&b->entity(), b.get(), {}, {}});
         }
     for (const Ref<Collider>& c : colliders) {
+        if (dynamic_cast<const CharacterController*>(c.get())) {
+            wantedCharacters.insert(c.get());
+            continue;
+        }
         const Entity* owner = &c->entity();
         for (const Entity* e = owner; e; e = e->parent())
             if (auto it = byRoot.find(e); it != byRoot.end() && wanted[it->second].body) {
@@ -190,7 +218,18 @@ void PhysicsWorld::Impl::reconcile() {
     };
     std::unordered_map<const Rigidbody*, Motion> motion;
     std::unordered_set<const Entity*> kept;
+    std::unordered_set<const Collider*> keptCharacters;
     std::erase_if(groups, [&](const std::unique_ptr<PhysicsGroup>& g) {
+        if (g->character) {
+            const Collider* c = g->parts.empty() ? nullptr : g->parts.front()->collider.get();
+            if (g->rootAlive() && c && wantedCharacters.contains(c) &&
+                g->shapeKey == characterShapeKey(static_cast<const CharacterController&>(*c))) {
+                keptCharacters.insert(c);
+                return false;
+            }
+            destroyGroup(*g);
+            return true;
+        }
         auto it = g->rootAlive() ? byRoot.find(g->root) : byRoot.end();
         const bool keep = it != byRoot.end() && wanted[it->second].signature == g->signature &&
                           (!g->rigid || (g->body && g->body.get() == wanted[it->second].body)) &&
@@ -214,7 +253,73 @@ void PhysicsWorld::Impl::reconcile() {
             groups.back()->rigid->setAngularVelocity(m->second.angular);
         }
     }
+    for (const Ref<Collider>& c : colliders)
+        if (wantedCharacters.contains(c.get()) && !keptCharacters.contains(c.get()))
+            buildCharacter(static_cast<CharacterController&>(*c));
     rebuildJoints();
+}
+
+// A controller is a kinematic object of its own, always upright: dynamic bodies collide with
+// it and are pushed out, while it moves only by its Move().
+void PhysicsWorld::Impl::buildCharacter(CharacterController& c) {
+    auto g = std::make_unique<PhysicsGroup>();
+    g->root = &c.entity();
+    g->rootToken = c.entity().lifeToken();
+    g->character = true;
+    g->shapeKey = characterShapeKey(c);
+    auto part = std::make_unique<PhysicsPart>();
+    part->collider = Ref<Collider>(&c);
+    part->id = c.colliderId();
+    part->group = g.get();
+    part->entity = &c.entity();
+    part->lastPosition = c.entity().position();
+    part->lastRotation = c.entity().rotation();
+    part->shape = c.makeShape(c.entity().lossyScale(), true);
+    auto object = std::make_unique<btCollisionObject>();
+    object->setCollisionFlags(object->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    object->setActivationState(DISABLE_DEACTIVATION);
+    object->setCollisionShape(part->shape.get());
+    object->setWorldTransform(characterWorld(c));
+    object->setUserIndex(kOwnerCharacter);
+    object->setUserPointer(part.get());
+    world.addCollisionObject(object.get(), btBroadphaseProxy::CharacterFilter,
+                             btBroadphaseProxy::AllFilter);
+    part->object = std::move(object);
+    g->solids.push_back(part.get());
+    characters[&c] = part.get();
+    g->parts.push_back(std::move(part));
+    groups.push_back(std::move(g));
+}
+
+// A controller whose size or scale changed gets a new shape.
+void PhysicsWorld::Impl::checkCharacterShapes() {
+    for (const auto& [collider, part] : characters)
+        if (part->collider &&
+            part->group->shapeKey !=
+                characterShapeKey(static_cast<const CharacterController&>(*part->collider)))
+            dirty = true;
+}
+
+PhysicsPart* PhysicsWorld::Impl::characterPart(const CharacterController& c) {
+    checkCharacterShapes();
+    reconcile();
+    const auto it = characters.find(&c);
+    return it == characters.end() ? nullptr : it->second;
+}
+
+void PhysicsWorld::Impl::placeCharacter(PhysicsPart& part) {
+    const auto& c = static_cast<const CharacterController&>(*part.collider);
+    part.object->setWorldTransform(characterWorld(c));
+    world.updateSingleAabb(part.object.get());
+    part.lastPosition = part.entity->position();
+    part.lastRotation = part.entity->rotation();
+}
+
+btRigidBody* PhysicsWorld::Impl::rigidOf(const Rigidbody& b) const {
+    for (const auto& g : groups)
+        if (g->rigid && g->body.get() == &b)
+            return g->rigid.get();
+    return nullptr;
 }
 
 void PhysicsWorld::Impl::buildGroup(Entity& root, Rigidbody* body,
@@ -340,9 +445,16 @@ void PhysicsWorld::Impl::removeJoint(JointLink& link) {
         if (j.link != &link)
             return false;
         if (j.constraint)
-            world.removeConstraint(j.constraint.get());
+            dropConstraint(j);
         return true;
     });
+}
+
+// A body loosed from a joint falls on at once, even if it was asleep.
+void PhysicsWorld::Impl::dropConstraint(Joint& j) {
+    world.removeConstraint(j.constraint.get());
+    j.constraint->getRigidBodyA().activate();
+    j.constraint->getRigidBodyB().activate();
 }
 
 void PhysicsWorld::Impl::rebuildJoints() {
@@ -369,6 +481,7 @@ void PhysicsWorld::Impl::placeGhosts(PhysicsGroup& g, const btTransform& frame) 
 }
 
 void PhysicsWorld::Impl::syncTransforms() {
+    std::vector<const btRigidBody*> teleported;
     for (auto& gp : groups) {
         PhysicsGroup& g = *gp;
         if (!g.rootAlive())
@@ -385,6 +498,7 @@ void PhysicsWorld::Impl::syncTransforms() {
             if (b.isKinematic) {
                 // Bullet derives the kinematic body's velocity from this move.
                 g.rigid->setWorldTransform(frame);
+                world.updateSingleAabb(g.rigid.get());
                 placeGhosts(g, frame);
             } else if (moved(p, q, g.lastPosition, g.lastRotation)) {
                 // A script moved the entity: the body jumps there, keeping its velocity.
@@ -393,6 +507,7 @@ void PhysicsWorld::Impl::syncTransforms() {
                 g.rigid->activate(true);
                 world.updateSingleAabb(g.rigid.get());
                 placeGhosts(g, frame);
+                teleported.push_back(g.rigid.get());
             }
             g.lastPosition = p;
             g.lastRotation = q;
@@ -405,18 +520,59 @@ void PhysicsWorld::Impl::syncTransforms() {
             const Quat q = part->entity->rotation();
             if (!moved(p, q, part->lastPosition, part->lastRotation))
                 continue;
+            if (g.character) {
+                placeCharacter(*part);
+                continue;
+            }
             part->object->setWorldTransform(colliderWorld(*part->collider));
             world.updateSingleAabb(part->object.get());
             part->lastPosition = p;
             part->lastRotation = q;
         }
     }
+    // Joints hold their bodies as they were placed last: a corpse posed by a script after its
+    // joints were built keeps the new pose.
+    if (teleported.empty())
+        return;
+    bool dropped = false;
+    for (Joint& j : joints)
+        if (j.constraint && std::find_if(teleported.begin(), teleported.end(), [&](auto* r) {
+                                return r == j.a || r == j.b;
+                            }) != teleported.end()) {
+            dropConstraint(j);
+            j.constraint.reset();
+            j.a = j.b = nullptr;
+            dropped = true;
+        }
+    if (dropped)
+        rebuildJoints();
 }
 
+namespace {
+
+int depthOf(const Entity& e) {
+    int depth = 0;
+    for (const Entity* p = e.parent(); p; p = p->parent())
+        ++depth;
+    return depth;
+}
+
+} // namespace
+
 void PhysicsWorld::Impl::writeBack() {
-    for (auto& gp : groups) {
+    // Bodies nested in bodies (ragdoll bones): a parent written after its child would drag
+    // the child away from where Bullet put it, so parents go first.
+    std::vector<std::pair<int, PhysicsGroup*>> order;
+    for (auto& gp : groups)
+        if (gp->rigid && gp->body && !gp->body->isKinematic && gp->rootAlive())
+            order.emplace_back(depthOf(*gp->root), gp.get());
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [depth, gp] : order) {
         PhysicsGroup& g = *gp;
-        if (!g.rigid || !g.body || g.body->isKinematic || !g.rootAlive() || !g.rigid->isActive())
+        // A sleeping body is written only when a parent's write has just moved its entity.
+        if (!g.rigid->isActive() &&
+            !moved(g.root->position(), g.root->rotation(), g.lastPosition, g.lastRotation))
             continue;
         const btTransform& t = g.rigid->getWorldTransform();
         const Quat q = glm::normalize(fromBt(t.getRotation()));
@@ -429,6 +585,7 @@ void PhysicsWorld::Impl::writeBack() {
 }
 
 void PhysicsWorld::Impl::step(float dt) {
+    checkCharacterShapes();
     reconcile();
     syncTransforms();
     // Contact reports give the velocities from before the collision's impulses.
@@ -494,8 +651,12 @@ void PhysicsWorld::Impl::collectAndDeliver() {
                     PhysicsPart* o = resolve(object, index);
                     if (!o || o == tp.get() || !stillActive(o->collider))
                         continue;
-                    // As in the platform we model, one side must have a rigid body.
-                    if (!tp->group->rigid && !o->group->rigid)
+                    // As in the platform we model, one side must have a rigid body or be a
+                    // character controller; a controller does not touch the trigger volumes
+                    // it carries (a person's hit zones).
+                    if (!tp->group->rigid && !o->group->rigid && !o->group->character)
+                        continue;
+                    if (o->group->character && within(*tp->entity, *o->entity))
                         continue;
                     const PairKey key = std::minmax(tp->id, o->id);
                     triggersNow.try_emplace(key, PairInfo{tp->collider, o->collider});

@@ -15,8 +15,10 @@
 namespace platform {
 
 // Bullet objects carry a pointer back to what owns them; the user index says which kind.
+// A character controller's object points at its PhysicsPart, as a static collider's does.
 enum BulletOwner : int { kOwnerPart = 1, kOwnerBody = 2, kOwnerCharacter = 3 };
 
+class CharacterController;
 struct PhysicsGroup;
 
 // One collider as Bullet sees it: a child of its group's compound body, or an object of its
@@ -57,6 +59,10 @@ struct PhysicsGroup {
     Vec3 lastPosition{0};
     Quat lastRotation{1, 0, 0, 0};
 
+    // A character controller stands alone: never part of a body, whatever is above it.
+    bool character = false;
+    Vec4 shapeKey{0}; // a character's radius, height and scale, as its shape was built
+
     bool rootAlive() const { return !rootToken.expired(); }
 };
 
@@ -83,6 +89,7 @@ struct PhysicsWorld::Impl {
     std::vector<Ref<Collider>> colliders; // active, in the order they joined
     std::vector<Ref<Rigidbody>> bodies;
     std::vector<std::unique_ptr<PhysicsGroup>> groups;
+    std::unordered_map<const Collider*, PhysicsPart*> characters;
     bool dirty = false;
     bool hitTriggers = true;
 
@@ -102,7 +109,6 @@ struct PhysicsWorld::Impl {
     std::map<PairKey, PairInfo> triggerPairs;
     std::map<PairKey, PairInfo> collisionPairs;
 
-
     // Brings Bullet's objects in line with the active components.
     void reconcile();
     // Places kinematic bodies, moved static colliders and teleported bodies.
@@ -117,9 +123,19 @@ struct PhysicsWorld::Impl {
     void addJoint(JointLink& link);
     void removeJoint(JointLink& link);
     void rebuildJoints();
+    // The Bullet body of an active Rigidbody as the world holds it now (no reconcile).
+    btRigidBody* rigidOf(const Rigidbody& b) const;
+
+    // The Bullet object of an active character controller, after a reconcile.
+    PhysicsPart* characterPart(const CharacterController& c);
+    // Puts a character's object where its controller is and refreshes its bounds.
+    void placeCharacter(PhysicsPart& part);
 
   private:
     void destroyGroup(PhysicsGroup& g);
+    void dropConstraint(Joint& j);
+    void buildCharacter(CharacterController& c);
+    void checkCharacterShapes();
     void buildGroup(Entity& root, Rigidbody* body, const std::vector<Collider*>& colliders);
     void applyBody(PhysicsGroup& g, const Rigidbody& b, bool reAdd);
     void placeGhosts(PhysicsGroup& g, const btTransform& bodyWorld);

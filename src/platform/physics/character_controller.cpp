@@ -1,0 +1,417 @@
+// The character controller (a swept capsule) and the character motor on top of it.
+
+#include "platform/physics/character_controller.h"
+#include "platform/installed.h"
+#include "platform/physics/bullet.h"
+#include "platform/physics/physics_world_impl.h"
+#include "platform/time.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace platform {
+
+namespace {
+
+// Kept between the capsule and what it touches, so that the next sweep starts outside.
+constexpr float kGap = 0.01f;
+constexpr int kSlideIterations = 4;
+constexpr float kTinyMove = 1e-6f;
+constexpr float kFallbackStep = 0.02f;
+
+bool within(const Entity& e, const Entity& ancestor) {
+    for (const Entity* p = &e; p; p = p->parent())
+        if (p == &ancestor)
+            return true;
+    return false;
+}
+
+// What a controller's sweeps and overlap tests meet: solid, active colliders of other
+// entities than its own tree.
+struct Obstacles {
+    const btCollisionObject* self;
+    const Entity* owner;
+
+    bool accepts(const btCollisionObject* o, bool dynamicBodies = true) const {
+        if (o == self || !o->hasContactResponse())
+            return false;
+        const Entity* e = nullptr;
+        if (o->getUserIndex() == kOwnerPart || o->getUserIndex() == kOwnerCharacter) {
+            const auto* part = static_cast<const PhysicsPart*>(o->getUserPointer());
+            if (!part->collider || !part->collider->isActiveAndEnabled())
+                return false;
+            e = part->entity;
+        } else if (o->getUserIndex() == kOwnerBody) {
+            const auto* g = static_cast<const PhysicsGroup*>(o->getUserPointer());
+            if (!g->rootAlive())
+                return false;
+            e = g->root;
+            if (!dynamicBodies && !o->isStaticOrKinematicObject())
+                return false;
+        }
+        return !e || !within(*e, *owner);
+    }
+};
+
+struct Hit {
+    float fraction = 1;
+    Vec3 normal{0, 1, 0}; // towards the capsule
+    Vec3 point{0};
+    const btCollisionObject* object = nullptr;
+};
+
+struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+    Obstacles obstacles;
+    btVector3 direction;
+    Hit hit;
+
+    SweepCallback(Obstacles o, btVector3 dir) : obstacles(o), direction(dir) {
+        m_collisionFilterGroup = btBroadphaseProxy::CharacterFilter;
+        m_collisionFilterMask = btBroadphaseProxy::AllFilter;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return ConvexResultCallback::needsCollision(proxy) &&
+               obstacles.accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        const btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                          : r.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                r.m_hitNormalLocal;
+        // Surfaces it grazes or leaves do not stop it (a capsule starting in touch with the
+        // floor still slides along it).
+        if (n.dot(direction) > -1e-4f || r.m_hitFraction >= hit.fraction)
+            return m_closestHitFraction;
+        hit.fraction = r.m_hitFraction;
+        hit.normal = glm::normalize(fromBt(n));
+        hit.point = fromBt(r.m_hitPointLocal);
+        hit.object = r.m_hitCollisionObject;
+        m_closestHitFraction = r.m_hitFraction;
+        return r.m_hitFraction;
+    }
+};
+
+// The normal of the face of `object` just below a contact point: a capsule resting on an edge
+// has a tilted contact normal, while the ground it stands on is the face beyond the edge.
+struct FaceRay : btCollisionWorld::ClosestRayResultCallback {
+    const btCollisionObject* only;
+    FaceRay(const btVector3& from, const btVector3& to, const btCollisionObject* o)
+        : ClosestRayResultCallback(from, to), only(o) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return proxy->m_clientObject == only;
+    }
+};
+
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+    Obstacles obstacles;
+    float deepest = 0;
+    btVector3 push{0, 0, 0};
+
+    explicit OverlapCallback(Obstacles o) : obstacles(o) {
+        m_collisionFilterGroup = btBroadphaseProxy::CharacterFilter;
+        m_collisionFilterMask = btBroadphaseProxy::AllFilter;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        // Dynamic bodies are pushed out of the controller by Bullet, not the other way round.
+        return ContactResultCallback::needsCollision(proxy) &&
+               obstacles.accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject),
+                                 false);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        const float depth = -cp.getDistance();
+        if (depth <= deepest)
+            return 0;
+        deepest = depth;
+        // The normal on B points towards A.
+        push =
+            w0->getCollisionObject() == obstacles.self ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+        return 0;
+    }
+};
+
+enum class Pass { Up, Side, Down };
+
+struct PassResult {
+    Vec3 position{0};
+    CollisionFlags flags = CollisionFlags::None;
+    bool landed = false;      // the down pass stopped on walkable ground
+    float groundY = 0;        // where it touched that ground
+    bool steepGround = false; // the down pass met ground steeper than the slope limit
+};
+
+} // namespace
+
+// One Move's view of the world: the controller's object and the tests it runs.
+class CharacterSweeper {
+  public:
+    CharacterSweeper(const CharacterController& c, PhysicsWorld::Impl& world, PhysicsPart& part)
+        : c_(c), world_(world), object_(*part.object),
+          shape_(static_cast<const btConvexShape&>(*part.shape)), obstacles_{part.object.get(),
+                                                                             &c.entity()},
+          cosLimit_(std::cos(glm::radians(std::clamp(c.slopeLimit, 0.0f, 90.0f)))),
+          halfHeight_(halfHeightOf(static_cast<const btCapsuleShape&>(*part.shape))) {}
+
+    // Pushes the capsule out of static and kinematic colliders it overlaps (a platform moved
+    // into it, or a character placed a little inside the floor).
+    Vec3 recover(Vec3 at) {
+        for (int i = 0; i < kSlideIterations; ++i) {
+            object_.setWorldTransform(place(at));
+            OverlapCallback overlaps(obstacles_);
+            world_.world.contactTest(&object_, overlaps);
+            if (overlaps.deepest <= kGap * 0.5f)
+                break;
+            at += fromBt(overlaps.push) * (overlaps.deepest + kGap * 0.5f);
+        }
+        return at;
+    }
+
+    PassResult slide(Vec3 at, Vec3 motion, Pass pass, float footY) {
+        PassResult out;
+        Vec3 lastNormal{0};
+        for (int i = 0; i < kSlideIterations; ++i) {
+            const float length = glm::length(motion);
+            if (length < kTinyMove)
+                break;
+            const Vec3 dir = motion / length;
+            const Hit hit = sweep(at, motion);
+            if (!hit.object) {
+                at += motion;
+                break;
+            }
+            const float approach = std::max(-glm::dot(dir, hit.normal), 0.2f);
+            const float travel = hit.fraction * length;
+            at += dir * std::max(travel - std::min(kGap / approach, travel), 0.0f);
+            motion *= 1 - hit.fraction;
+
+            Vec3 slideNormal = hit.normal;
+            if (pass == Pass::Down) {
+                const Vec3 face = groundFace(hit, at);
+                if (walkable(face)) {
+                    out.flags = out.flags | CollisionFlags::Below;
+                    out.landed = true;
+                    out.groundY = hit.point.y;
+                    break;
+                }
+                out.steepGround = out.steepGround || face.y > 0;
+                out.flags = out.flags | classify(hit.normal, false);
+            } else if (pass == Pass::Up) {
+                out.flags = out.flags | classify(hit.normal, false);
+            } else {
+                // Climbing in the sideways pass is for gentle slopes and bumps below the step
+                // height only; everything else is a wall, met horizontally.
+                const bool climbable = walkable(hit.normal) && hit.point.y <= footY + c_.stepOffset;
+                out.flags = out.flags | classify(hit.normal, climbable);
+                if (!climbable) {
+                    slideNormal.y = 0;
+                    if (glm::length(slideNormal) < 1e-4f)
+                        break;
+                    slideNormal = glm::normalize(slideNormal);
+                }
+            }
+            motion -= glm::dot(motion, slideNormal) * slideNormal;
+            // In a crease between two surfaces, run along it rather than back into the first.
+            if (glm::dot(motion, lastNormal) < 0) {
+                const Vec3 crease = glm::cross(lastNormal, slideNormal);
+                const float l = glm::length(crease);
+                motion = l > 1e-4f ? crease / l * glm::dot(motion, crease / l) : Vec3(0);
+            }
+            lastNormal = slideNormal;
+        }
+        out.position = at;
+        return out;
+    }
+
+    // Where walkable ground within `distance` below would put the capsule, if there is any.
+    std::optional<Vec3> groundWithin(Vec3 at, float distance) {
+        const Hit hit = sweep(at, Vec3(0, -distance, 0));
+        if (!hit.object || !walkable(groundFace(hit, at)))
+            return std::nullopt;
+        return at - Vec3(0, std::max(hit.fraction * distance - kGap, 0.0f), 0);
+    }
+
+    // Ground within skinWidth below the capsule, without moving it.
+    bool groundBelow(Vec3 at) {
+        const Hit hit = sweep(at, Vec3(0, -(std::max(c_.skinWidth, 0.0f) + kGap), 0));
+        return hit.object && walkable(groundFace(hit, at));
+    }
+
+    // From the centre to the bottom of the capsule.
+    float halfHeight() const { return halfHeight_; }
+
+  private:
+    static float halfHeightOf(const btCapsuleShape& s) { return s.getHalfHeight() + s.getRadius(); }
+    static btTransform place(Vec3 at) { return btTransform(btQuaternion::getIdentity(), toBt(at)); }
+
+    Hit sweep(Vec3 from, Vec3 motion) {
+        SweepCallback cb(obstacles_, toBt(glm::normalize(motion)));
+        world_.world.convexSweepTest(&shape_, place(from), place(from + motion), cb);
+        return cb.hit;
+    }
+
+    bool walkable(Vec3 n) const { return n.y > 0 && n.y >= cosLimit_ - 1e-4f; }
+
+    // Faces turned more down than sideways are a ceiling; ground is what it may stand on.
+    static CollisionFlags classify(Vec3 n, bool ground) {
+        if (ground)
+            return CollisionFlags::Below;
+        return n.y < -0.7f ? CollisionFlags::Above : CollisionFlags::Sides;
+    }
+
+    Vec3 groundFace(const Hit& hit, Vec3 center) {
+        Vec3 out = hit.point - center;
+        out.y = 0;
+        const float l = glm::length(out);
+        const Vec3 outward = l > 1e-4f ? out / l : Vec3(0);
+        const Vec3 from = hit.point + outward * 0.01f + Vec3(0, 0.05f, 0);
+        FaceRay ray(toBt(from), toBt(from - Vec3(0, 0.1f, 0)), hit.object);
+        world_.world.rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
+        if (ray.hasHit() && ray.m_closestHitFraction > 0 && ray.m_hitNormalWorld.y() > 0)
+            return glm::normalize(fromBt(ray.m_hitNormalWorld));
+        return hit.normal;
+    }
+
+    const CharacterController& c_;
+    PhysicsWorld::Impl& world_;
+    btCollisionObject& object_;
+    const btConvexShape& shape_;
+    Obstacles obstacles_;
+    float cosLimit_;
+    float halfHeight_;
+};
+
+// --- CharacterController -------------------------------------------------------------------
+
+void CharacterController::describe(Fields<CharacterController>& f) {
+    f.field("radius", &CharacterController::radius)
+        .field("height", &CharacterController::height)
+        .field("center", &Collider::center)
+        .field("slope_limit", &CharacterController::slopeLimit)
+        .field("step_offset", &CharacterController::stepOffset)
+        .field("skin_width", &CharacterController::skinWidth);
+}
+
+std::unique_ptr<btCollisionShape> CharacterController::makeShape(Vec3 scale, bool) const {
+    // Upright whatever the entity's turn: the radius scales with the wider flat axis.
+    const Vec3 s = glm::abs(scale);
+    const float r = std::max(std::abs(radius) * std::max(s.x, s.z), 1e-3f);
+    const float cylinder = std::max(std::abs(height) * s.y - 2 * r, 0.0f);
+    return std::make_unique<btCapsuleShape>(r, cylinder);
+}
+
+Vec3 CharacterController::worldCenter() const {
+    return entity().transformPoint(center);
+}
+
+CollisionFlags CharacterController::Move(Vec3 motion) {
+    const Clock* clock = Installed<Clock>::get();
+    return move(motion, clock ? clock->deltaTime() : 0.0f);
+}
+
+CollisionFlags CharacterController::move(Vec3 motion, float seconds) {
+    const bool wasGrounded = isGrounded();
+    flags_ = CollisionFlags::None;
+    velocity_ = Vec3(0);
+    if (!isActiveAndEnabled())
+        return flags_;
+    PhysicsWorld* installed = physics::installed();
+    PhysicsWorld::Impl* world = installed ? &installed->impl() : nullptr;
+    PhysicsPart* part = world ? world->characterPart(*this) : nullptr;
+    if (world)
+        world->syncTransforms(); // meet what scripts have moved since the last step
+    const Vec3 start = worldCenter();
+    Vec3 end = start + motion;
+    if (part) {
+        CharacterSweeper sweeper(*this, *world, *part);
+        const Vec3 from = sweeper.recover(start);
+        const float footY = from.y - sweeper.halfHeight();
+        const Vec3 side(motion.x, 0, motion.z);
+        const float rise = std::max(motion.y, 0.0f), fall = std::max(-motion.y, 0.0f);
+
+        const auto attempt = [&](float step) {
+            PassResult up = sweeper.slide(from, {0, rise + step, 0}, Pass::Up, footY);
+            const float stepped = std::clamp(up.position.y - from.y - rise, 0.0f, step);
+            PassResult across = sweeper.slide(up.position, side, Pass::Side, footY);
+            PassResult down =
+                sweeper.slide(across.position, {0, -(fall + stepped), 0}, Pass::Down, footY);
+            down.flags = down.flags | up.flags | across.flags;
+            return down;
+        };
+        const bool stepping =
+            wasGrounded && stepOffset > 0 && glm::length(side) > kTinyMove && motion.y <= 0;
+        PassResult result = attempt(stepping ? stepOffset : 0.0f);
+        // A step is taken back when it ends on a steep slope, or on an edge higher than the
+        // step height that the round bottom of the capsule reached from above.
+        if (stepping &&
+            (result.steepGround || (result.landed && result.groundY > footY + stepOffset + 1e-3f)))
+            result = attempt(0.0f);
+        end = result.position;
+        flags_ = result.flags;
+        // Walking down a slope or off a low ledge keeps to the ground: the step works down too.
+        if (stepping && !result.landed)
+            if (const std::optional<Vec3> ground = sweeper.groundWithin(end, stepOffset)) {
+                end = *ground;
+                flags_ = flags_ | CollisionFlags::Below;
+            }
+        if (!has(flags_, CollisionFlags::Below) && motion.y <= 0 && sweeper.groundBelow(end))
+            flags_ = flags_ | CollisionFlags::Below;
+    }
+    entity().setPosition(entity().position() + (end - start));
+    if (part)
+        world->placeCharacter(*part);
+    if (seconds > 0)
+        velocity_ = (end - start) / seconds;
+    return flags_;
+}
+
+// --- CharacterMotor ------------------------------------------------------------------------
+
+void CharacterMotor::describe(Fields<CharacterMotor>& f) {
+    f.field("can_control", &CharacterMotor::canControl)
+        .field("max_speed", &CharacterMotor::maxSpeed)
+        .field("boost_multiplier", &CharacterMotor::boostMultiplier)
+        .field("gravity", &CharacterMotor::gravity)
+        .field("max_fall_speed", &CharacterMotor::maxFallSpeed)
+        .field("jump_height", &CharacterMotor::jumpHeight);
+}
+
+void CharacterMotor::onFirstFrame() {
+    controller_ = Ref<CharacterController>(entity().getComponent<CharacterController>());
+}
+
+void CharacterMotor::onPhysicsStep() {
+    if (!controller_)
+        controller_ = Ref<CharacterController>(entity().getComponent<CharacterController>());
+    if (!controller_)
+        return;
+    const Clock* clock = Installed<Clock>::get();
+    const float step = clock ? clock->fixedDeltaTime() : kFallbackStep;
+    CharacterController& c = *controller_;
+
+    Vec3 flat(inputMoveDirection.x, 0, inputMoveDirection.z);
+    if (glm::length(flat) > 1)
+        flat = glm::normalize(flat);
+    const Vec3 horizontal = canControl ? flat * maxSpeed * boostMultiplier : Vec3(0);
+
+    // On the ground the fall starts again from rest each step, so that walking off an edge
+    // falls from rest too.
+    float vy = velocity_.y;
+    if (c.isGrounded() && vy < 0)
+        vy = 0;
+    if (canControl && inputJump && c.isGrounded())
+        vy = std::sqrt(2 * std::max(gravity, 0.0f) * std::max(jumpHeight, 0.0f));
+    const float vyEnd = std::max(vy - gravity * step, -std::abs(maxFallSpeed));
+    // The mean of the step's start and end speeds: a jump then peaks at jumpHeight.
+    const Vec3 motion = Vec3(horizontal.x, (vy + vyEnd) * 0.5f, horizontal.z) * step;
+    const CollisionFlags flags = c.move(motion, step);
+    float vyAfter = vyEnd;
+    if (has(flags, CollisionFlags::Above) && vyAfter > 0)
+        vyAfter = 0;
+    velocity_ = {horizontal.x, vyAfter, horizontal.z};
+}
+
+bool CharacterMotor::grounded() const {
+    return controller_ && controller_->isGrounded();
+}
+
+} // namespace platform
