@@ -10,6 +10,7 @@
 #include "core/NewUIManager.h"
 #include "core/StaticVariables.h"
 #include "core/To_Load_Scene.h"
+#include "core/missionStatusCheck.h"
 #include "localisation/ConstantStrings.h"
 #include "localisation/FirstScreenLanguageButton.h"
 #include "localisation/LanguageSceneButtonGlow.h"
@@ -18,6 +19,7 @@
 #include "missions/Start_Mission.h"
 #include "missions/Target_Texture_Setting.h"
 #include "platform/audio.h"
+#include "platform/gui/canvas.h"
 #include "platform/trace.h"
 #include "support/test_engine.h"
 #include "ui/AudioController.h"
@@ -414,7 +416,7 @@ TEST_F(GameFlow, ManagerCountsFailuresInARowAndShowsTheFittingButton) {
     auto& m = *game::NewUIManager::instance;
     const std::pair<bool, int> steps[] = {{false, 1}, {false, 2}, {true, 0}, {false, 1}};
     for (const auto& [completed, dead] : steps) {
-        m.OnCompleted(completed);
+        game::missionStatusCheck::OnCompleted.raise(completed);
         EXPECT_EQ(game::NewUIManager::deadCount, dead);
         EXPECT_EQ(m.continueButton->activeSelf(), completed);
         EXPECT_EQ(m.restartButton->activeSelf(), !completed);
@@ -422,6 +424,75 @@ TEST_F(GameFlow, ManagerCountsFailuresInARowAndShowsTheFittingButton) {
     m.Restart();
     t.frames(1);
     EXPECT_EQ(t.engine.scenes().currentName(), "Story_Target");
+}
+
+// Time up and the last kill in one frame: the level raises both results, failure first.
+TEST_F(GameFlow, ManagerFollowsBothOutcomesOfOneLevel) {
+    game::NewUIManager::deadCount = 1; // a failure on an earlier mission
+    Entity& canvas = t.entity("ResultCanvas");
+    canvas.addComponent<Canvas>();
+    Entity& panel = t.entity("Panel", &canvas);
+    panel.addComponent<CanvasRect>();
+    Entity& word = t.entity("MissionText", &panel);
+    word.addComponent<CanvasRect>();
+    Entity& clock = t.entity("TimeText", &canvas);
+    clock.addComponent<CanvasRect>();
+    auto& status = t.entity("MissionStatus").addComponent<game::missionStatusCheck>();
+    status.EnemyCount = 1;
+    status.timer = 1;
+    status.missionAccomplished = &panel;
+    status.MissionText = &word.addComponent<CanvasText>();
+    status.TimeText = &clock.addComponent<CanvasText>();
+    t.frames(1); // "Essential" is added and its manager subscribes
+    ASSERT_TRUE(game::NewUIManager::instance);
+    auto& m = *game::NewUIManager::instance;
+
+    struct Seen {
+        bool completed, continueShown, restartShown;
+        int deadCount;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    struct Listening {
+        int token;
+        ~Listening() { game::missionStatusCheck::OnCompleted.unsubscribe(token); }
+    } listening{game::missionStatusCheck::OnCompleted.subscribe([&](bool completed) {
+        seen.push_back({completed, m.continueButton->activeSelf(), m.restartButton->activeSelf(),
+                        game::NewUIManager::deadCount});
+    })};
+
+    while (time::gameTime() + 1.0 / 60.0 < 1 - 1e-9)
+        t.frames(1);
+    status.EnemyIdentification = true;
+    --game::missionStatusCheck::EnemyDeadCount;
+    t.frames(1);
+    ASSERT_EQ(status.flag01, 1);
+    ASSERT_EQ(status.flag, 0);
+    for (int i = 0; i < 400 && seen.size() < 2; ++i)
+        t.frames(1);
+    EXPECT_EQ(seen, (std::vector<Seen>{{false, false, true, 2}, {true, true, false, 0}}));
+    m.Continue();
+    t.frames(1);
+    EXPECT_EQ(t.engine.scenes().currentName(), "Story_Target");
+}
+
+TEST_F(GameFlow, OnlyTheRegisteredManagerListensAndOnlyWhileItLives) {
+    auto& completed = game::missionStatusCheck::OnCompleted;
+    const std::size_t before = completed.handlerCount();
+    t.engine.scenes().requestLoad("Essential", true);
+    t.frames(1);
+    EXPECT_EQ(completed.handlerCount(), before + 1);
+    t.engine.scenes().requestLoad("Essential", true); // its manager removes itself
+    t.frames(2);
+    EXPECT_EQ(completed.handlerCount(), before + 1);
+    completed.raise(false);
+    EXPECT_EQ(game::NewUIManager::deadCount, 1) << "counted once";
+
+    scenes::destroy(game::NewUIManager::instance->entity());
+    t.frames(1);
+    EXPECT_EQ(completed.handlerCount(), before);
+    completed.raise(false); // nobody listens: nothing happens
+    EXPECT_EQ(game::NewUIManager::deadCount, 1);
 }
 
 TEST_F(GameFlow, EraseScriptErasesTheStoreOnEveryLoad) {

@@ -1,7 +1,10 @@
 #include "core/NewUIManager.h"
 
+#include "core/missionStatusCheck.h"
 #include "platform/scene/entity.h"
 #include "platform/scene/scenes.h"
+
+#include <utility>
 
 namespace game {
 
@@ -20,6 +23,21 @@ void NewUIManager::onCreated() {
     DeactiveButtons();
     instance = this;
     platform::scenes::dontDestroyOnLoad(entity());
+}
+
+// A duplicate is on its way out (it destroyed itself when created): only the registered
+// manager listens.
+void NewUIManager::onFirstFrame() {
+    if (!(instance == this))
+        return;
+    completedToken_ = missionStatusCheck::OnCompleted.subscribe(
+        [this](bool isCompleted) { OnCompleted(isCompleted); });
+}
+
+// Only the registered manager ever subscribed.
+void NewUIManager::onDestroyed() {
+    if (completedToken_ != 0)
+        missionStatusCheck::OnCompleted.unsubscribe(std::exchange(completedToken_, 0));
 }
 
 void NewUIManager::OnCompleted(bool isCompleted) {

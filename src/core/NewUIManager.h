@@ -19,12 +19,18 @@ class NewUIManager : public platform::Component {
     static void describe(platform::Fields<NewUIManager>& f);
     void onCreated() override;
     void onSceneLoaded() override { DeactiveButtons(); }
+    void onFirstFrame() override;
+    void onDestroyed() override;
 
     // A result is fully on screen: continue after success, restart after failure.
     void OnCompleted(bool isCompleted);
     void Continue();
     void Restart();
     void DeactiveButtons();
+
+  private:
+    // The subscription to missionStatusCheck::OnCompleted, 0 while there is none.
+    int completedToken_ = 0;
 };
 
 } // namespace game

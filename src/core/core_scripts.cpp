@@ -7,10 +7,12 @@
 #include "core/Help_Back_Button.h"
 #include "core/Launch_RateUs_FirstScreen.h"
 #include "core/MainScreen.h"
+#include "core/MissionTexts.h"
 #include "core/NewUIManager.h"
 #include "core/PlayerPref_DeleteKeys.h"
 #include "core/StaticVariables.h"
 #include "core/To_Load_Scene.h"
+#include "core/missionStatusCheck.h"
 
 namespace game {
 
@@ -26,6 +28,8 @@ void registerCoreScripts(platform::ComponentRegistry& r) {
     r.add<Help_Back_Button>("Help_Back_Button");
     r.add<Button_Home>("Button_Home");
     r.add<Launch_RateUs_FirstScreen>("Launch_RateUs_FirstScreen");
+    r.add<missionStatusCheck>("missionStatusCheck");
+    r.add<MissionTexts>("MissionTexts");
 }
 
 } // namespace game

@@ -4,6 +4,7 @@
 // stores the progress, sends the progression events and raises OnCompleted when the result
 // is fully on screen.
 
+#include "platform/analytics.h"
 #include "platform/audio.h"
 #include "platform/events.h"
 #include "platform/gui/canvas.h"
@@ -39,6 +40,17 @@ class missionStatusCheck : public platform::Component {
     void onCreated() override;
     void onFirstFrame() override;
     void onLateFrame() override;
+
+  private:
+    platform::Task TimeUpOutcome();
+    platform::Task KillOutcome();
+    // Switches the rifle off, brings the panel back down and lets it settle.
+    platform::Task ShowResultPanel();
+    platform::Task TypingEffect(std::string word, bool accomplished);
+    void sendProgression(platform::ProgressionStatus status, const std::string& prefix) const;
+    void StoreNextMission() const;
+
+    bool missingSourceReported_ = false;
 };
 
 } // namespace game
