@@ -125,12 +125,17 @@ std::string kindOf(const Value& description) {
 
 TEST(PainterContent, EveryPictureOfTheGamePaintsAtItsSizeAndShowsSomething) {
     const std::map<std::string, std::pair<int, int>> sizes{
-        {"backdrop", {1024, 576}},    {"button", {256, 128}},       {"flag", {192, 128}},
-        {"portrait", {192, 216}},     {"loading", {512, 320}},      {"spinner", {128, 128}},
-        {"frame", {192, 128}},        {"logo", {512, 168}},         {"panel", {256, 128}},
-        {"scope_ring", {128, 128}},   {"help_icon", {96, 96}},      {"lock", {96, 96}},
-        {"result_badge", {192, 192}}, {"result_panel", {512, 256}}, {"result_banner", {512, 96}},
-        {"icon_button", {128, 128}}};
+        {"backdrop", {1024, 576}},      {"button", {256, 128}},
+        {"flag", {192, 128}},           {"portrait", {192, 216}},
+        {"loading", {512, 320}},        {"spinner", {128, 128}},
+        {"frame", {192, 128}},          {"logo", {512, 168}},
+        {"panel", {256, 128}},          {"scope_ring", {128, 128}},
+        {"help_icon", {96, 96}},        {"lock", {96, 96}},
+        {"result_badge", {192, 192}},   {"result_panel", {512, 256}},
+        {"result_banner", {512, 96}},   {"icon_button", {128, 128}},
+        {"touch_pad", {256, 256}},      {"touch_knob", {128, 128}},
+        {"touch_button", {192, 192}},   {"crosshair", {64, 64}},
+        {"scope_overlay", {1024, 1024}}};
     const auto kinds = platform::paintableKinds();
     const Value& pictures = contentPictures();
     ASSERT_FALSE(pictures.entries.empty());
@@ -608,6 +613,90 @@ TEST(PainterIconButton, IconsDifferAndTheGlowSwapsTheColours) {
     EXPECT_TRUE(looksLike(glow.pixel(20, 64), kAccent, 0.1f)) << "the button";
 }
 
+// --- The rifle's screen ----------------------------------------------------------------------
+
+// The rifle draws the scope view as a square 1.8 screen heights high, centred: the screen shows
+// the middle 1 / 1.8 of its height, and the whole of its width on anything up to 16:9.
+TEST(PainterScope, TheClearCircleFitsTheScreenAndTheRestIsBlack) {
+    const Image scope = paint("{kind: scope_overlay, color: [0.0, 0.0, 0.0]}");
+    ASSERT_EQ(scope.width, 1024);
+    ASSERT_EQ(scope.height, 1024);
+    const float visibleHalf = 1024.f / 1.8f / 2.f;
+    // Off the reticle, near the middle of the lens: clear.
+    EXPECT_EQ(scope.pixel(512 + 60, 512 - 60)[3], 0);
+    EXPECT_EQ(scope.pixel(512 - 100, 512 + 130)[3], 0);
+    // The fine cross runs through the centre, the heavy posts towards the rim.
+    EXPECT_TRUE(looksLike(scope.pixel(512, 512), {0, 0, 0}));
+    EXPECT_TRUE(looksLike(scope.pixel(512 + 200, 512 + 4), {0, 0, 0}));
+    EXPECT_EQ(scope.pixel(512 + 100, 512 + 4)[3], 0) << "the fine line is fine";
+    // Straight up and down, the rim lies inside the visible band; outside the circle, black.
+    for (const int dy : {-1, 1}) {
+        const int rim = 512 + dy * static_cast<int>(visibleHalf - 2.f);
+        EXPECT_EQ(scope.pixel(512 + 40, rim)[3], 255) << "black above and below the lens";
+        EXPECT_LT(scope.pixel(512 + 40, 512 + dy * static_cast<int>(visibleHalf - 30.f))[3], 200)
+            << "the lens reaches close to the screen's edge";
+    }
+    for (const auto& [x, y] : {std::pair{0, 0}, {1023, 0}, {0, 1023}, {1023, 1023}, {80, 512}})
+        EXPECT_TRUE(looksLike(scope.pixel(x, y), {0, 0, 0})) << x << ", " << y;
+    const Image red = paint("{kind: scope_overlay, color: [0.8, 0.0, 0.0]}");
+    EXPECT_TRUE(looksLike(red.pixel(512, 512), {0.8f, 0, 0})) << "the reticle takes the colour";
+    EXPECT_TRUE(looksLike(red.pixel(0, 0), {0, 0, 0})) << "the mask stays black";
+}
+
+TEST(PainterTouch, PadAndKnobShowTheSceneThroughTheirOpaqueRims) {
+    const Image pad = paint("{kind: touch_pad, color: [0.1, 0.12, 0.15], accent: [0.92, 0.76, "
+                            "0.30], alpha: 0.35}");
+    ASSERT_EQ(pad.width, 256);
+    EXPECT_GT(pad.pixel(128, 160)[3], 40);
+    EXPECT_LT(pad.pixel(128, 160)[3], 140) << "the scene shows through";
+    EXPECT_TRUE(looksLike(pad.pixel(128, 12), kAccent, 0.08f)) << "the rim";
+    EXPECT_TRUE(looksLike(pad.pixel(128 + 100, 128), kAccent, 0.08f)) << "a chevron's tip";
+    for (const auto& [x, y] : {std::pair{0, 0}, {255, 0}, {0, 255}, {255, 255}})
+        EXPECT_EQ(pad.pixel(x, y)[3], 0) << "round: corner " << x << ", " << y;
+    const Image knob =
+        paint("{kind: touch_knob, color: [0.18, 0.22, 0.28], accent: [0.92, 0.76, 0.30]}");
+    ASSERT_EQ(knob.width, 128);
+    EXPECT_GT(knob.pixel(64, 40)[3], 120);
+    EXPECT_LT(knob.pixel(64, 40)[3], 200) << "the body is see-through";
+    EXPECT_TRUE(looksLike(knob.pixel(64, 64 - 53), kAccent, 0.08f)) << "the rim";
+    EXPECT_TRUE(looksLike(knob.pixel(64, 64), kAccent, 0.1f)) << "the centre dot";
+    EXPECT_EQ(knob.pixel(2, 2)[3], 0);
+}
+
+TEST(PainterTouch, ButtonsAreRoundWithTheirIcon) {
+    const auto touchButton = [](const std::string& icon) {
+        return paint("{kind: touch_button, icon: " + icon +
+                     ", color: [0.18, 0.22, 0.28], accent: [0.92, 0.76, 0.30]}");
+    };
+    const Image fire = touchButton("crosshair"), zoom = touchButton("magnifier");
+    for (const Image* b : {&fire, &zoom}) {
+        ASSERT_EQ(b->width, 192);
+        ASSERT_EQ(b->height, 192);
+        EXPECT_EQ(b->pixel(0, 0)[3], 0);
+        EXPECT_EQ(b->pixel(191, 191)[3], 0);
+        EXPECT_TRUE(looksLike(b->pixel(20, 96), kBase, 0.12f)) << "the button's own colour";
+    }
+    EXPECT_TRUE(looksLike(fire.pixel(96, 96), kAccent, 0.04f)) << "the crosshair's dot";
+    EXPECT_FALSE(looksLike(zoom.pixel(96 + 4, 96 + 4), kAccent, 0.2f)) << "inside the lens";
+    // The magnifier's handle runs to the lower right.
+    EXPECT_TRUE(looksLike(zoom.pixel(96 + 33, 96 + 33), kAccent, 0.05f));
+    EXPECT_GT(difference(fire, zoom), 3.0);
+}
+
+TEST(PainterTouch, HipCrosshairIsOpenInTheMiddleWithADot) {
+    const Image cross = paint("{kind: crosshair, color: [1, 1, 1]}");
+    ASSERT_EQ(cross.width, 64);
+    ASSERT_EQ(cross.height, 64);
+    EXPECT_TRUE(looksLike(cross.pixel(32, 32), {1, 1, 1}, 0.1f)) << "the dot";
+    EXPECT_TRUE(looksLike(cross.pixel(32 + 16, 32), {1, 1, 1}, 0.05f)) << "an arm";
+    EXPECT_TRUE(looksLike(cross.pixel(32, 32 - 16), {1, 1, 1}, 0.05f)) << "an arm";
+    EXPECT_LT(cross.pixel(32 + 5, 32)[3], 200) << "the gap round the dot";
+    EXPECT_LT(cross.pixel(32, 32 + 5)[0], 128) << "the gap shows the dark edge at most";
+    EXPECT_GT(cross.pixel(32 + 16, 32 + 2)[3], 60) << "a dark edge beside the arm";
+    EXPECT_LT(cross.pixel(32 + 16, 32 + 2)[0], 128);
+    EXPECT_EQ(cross.pixel(10, 10)[3], 0);
+}
+
 // --- Faults --------------------------------------------------------------------------------
 
 struct BadDescription {
@@ -717,6 +806,14 @@ INSTANTIATE_TEST_SUITE_P(
                        "three numbers"},
         BadDescription{"BannerWithIcon", "{kind: result_banner, color: [0, 1, 0], icon: check}",
                        "icon", "unknown field"},
+        BadDescription{"UnknownTouchIcon",
+                       "{kind: touch_button, icon: play, color: [0, 0, 0], accent: [1, 1, 1]}",
+                       "icon", "unknown icon \"play\" (expected one of crosshair, magnifier)"},
+        BadDescription{"TouchPadWithoutAccent", "{kind: touch_pad, color: [0, 0, 0]}", "accent",
+                       "missing"},
+        BadDescription{"ScopeWithAccent",
+                       "{kind: scope_overlay, color: [0, 0, 0], accent: [1, 1, 1]}", "accent",
+                       "unknown field"},
         BadDescription{"ZeroSize", "{kind: panel, color: [0, 0, 0], size: [0, 10]}", "size",
                        "whole numbers"},
         BadDescription{"FractionalSize", "{kind: panel, color: [0, 0, 0], size: [10.5, 10]}",

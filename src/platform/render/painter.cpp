@@ -2074,6 +2074,156 @@ Image paintIconButton(const Fields& f) {
     return canvas.image();
 }
 
+// --- The rifle's screen: touch widgets, hip crosshair, scope view -----------------------------
+
+// The aim pad: a see-through disc the thumb drags on, a bright rim and four chevrons that say
+// "drag any way".
+Image paintTouchPad(const Fields& f) {
+    f.allow({"kind", "size", "color", "accent", "alpha"});
+    const C colour = f.colour("color"), accent = f.colour("accent");
+    const float alpha = f.number("alpha", 0.35f, 0.f, 1.f);
+    const glm::ivec2 size = f.size({256, 256});
+    Canvas canvas(size.x, size.y);
+    const Pen pen = fitted(canvas, V(256.f));
+    const V c(128.f);
+    pen.fill([&](V p) { return circle(p, c, 120.f); },
+             [&](V p) {
+                 const float t = saturate(glm::length(p - c) / 120.f);
+                 return rgba(mixc(colour, darken(colour, 0.35f), t), alpha * (0.7f + 0.3f * t));
+             });
+    pen.fill([&](V p) { return ring(p, c, 117.f, 3.5f); }, rgba(C(0.f), 0.35f), 2.f);
+    pen.fill([&](V p) { return ring(p, c, 116.f, 2.5f); }, rgba(accent));
+    pen.fill([&](V p) { return ring(p, c, 46.f, 1.2f); }, rgba(lighten(colour, 0.6f), 0.35f));
+    for (const float degrees : {0.f, 90.f, 180.f, 270.f}) {
+        const V out = direction(degrees), side(-out.y, out.x);
+        const V tip = c + out * 100.f, back = c + out * 86.f;
+        pen.fill(
+            [&](V p) {
+                return unite(segment(p, back + side * 12.f, tip, 3.f),
+                             segment(p, back - side * 12.f, tip, 3.f));
+            },
+            rgba(accent), 0.f, around(c + out * 93.f, V(18.f)));
+    }
+    return canvas.image();
+}
+
+// The knob under the thumb: a lit disc with an opaque rim and centre; its body lets the scene
+// show through a little, since it is half the pad's size and sits over the view.
+Image paintTouchKnob(const Fields& f) {
+    f.allow({"kind", "size", "color", "accent"});
+    const C colour = f.colour("color"), accent = f.colour("accent");
+    const glm::ivec2 size = f.size({128, 128});
+    Canvas canvas(size.x, size.y);
+    const Pen pen = fitted(canvas, V(128.f));
+    const V c(64.f);
+    pen.fill([&](V p) { return ring(p, c + V(0.f, 3.f), 54.f, 4.f); }, rgba(C(0.f), 0.35f), 4.f);
+    pen.fill([&](V p) { return circle(p, c, 56.f); },
+             [&](V p) {
+                 const float t = saturate(glm::length(p - (c - V(16.f, 20.f))) / 90.f);
+                 return rgba(mixc(lighten(colour, 0.3f), darken(colour, 0.2f), t), 0.6f);
+             });
+    pen.fill([&](V p) { return ring(p, c, 53.f, 3.f); }, rgba(accent));
+    pen.fill([&](V p) { return circle(p, c, 10.f); }, rgba(accent));
+    return canvas.image();
+}
+
+constexpr std::array<std::string_view, 2> kTouchIcons{"crosshair", "magnifier"};
+
+float touchIcon(int icon, V q) {
+    if (icon == 0)
+        return crosshairIcon(q);
+    // A magnifying glass with a plus in the lens: the scope's zoom.
+    const V lens(-0.08f, -0.08f);
+    const float t = 0.06f;
+    float d = ring(q, lens, 0.27f, t);
+    d = unite(d, segment(q, lens + V(0.23f, 0.23f), V(0.4f, 0.4f), 1.6f * t));
+    d = unite(d, segment(q, lens - V(0.13f, 0.f), lens + V(0.13f, 0.f), 0.75f * t));
+    return unite(d, segment(q, lens - V(0.f, 0.13f), lens + V(0.f, 0.13f), 0.75f * t));
+}
+
+// The fire and zoom buttons: round, lit from above, the icon in the accent colour.
+Image paintTouchButton(const Fields& f) {
+    f.allow({"kind", "size", "icon", "color", "accent"});
+    const int icon = f.choice("icon", kTouchIcons);
+    const C base = f.colour("color"), accent = f.colour("accent");
+    const glm::ivec2 size = f.size({192, 192});
+    Canvas canvas(size.x, size.y);
+    const float d = 192.f;
+    const Pen pen = fitted(canvas, V(d));
+    const V c(d / 2.f);
+    const auto body = [&](V p) { return circle(p, c, d / 2.f - 6.f); };
+    pen.fill([&](V p) { return body(p - V(0.f, 3.f)); }, rgba(C(0.f), 0.35f), 4.f);
+    pen.fill(body,
+             [&](V p) { return rgba(mixc(lighten(base, 0.12f), darken(base, 0.2f), p.y / d)); });
+    pen.fill([&](V p) { return intersect(body(p) + 6.f, p.y - d * 0.5f); },
+             [&](V p) { return rgba(C(1.f), 0.12f * (1.f - saturate(p.y / (d * 0.5f)))); }, 2.f);
+    pen.fill([&](V p) { return inner(body(p), 4.f); }, rgba(accent));
+    const float s = 0.52f * d;
+    const auto glyph = [&](V p) { return touchIcon(icon, (p - c) / s) * s; };
+    pen.fill([&](V p) { return glyph(p - V(0.f, 3.f)); }, rgba(C(0.f), 0.3f), 3.f);
+    pen.fill(glyph, rgba(accent));
+    return canvas.image();
+}
+
+// The hip crosshair: four short arms round an open centre and a dot, each with a dark edge so
+// it reads on the bright paving and on the sky.
+Image paintCrosshair(const Fields& f) {
+    f.allow({"kind", "size", "color"});
+    const C colour = f.colour("color");
+    const glm::ivec2 size = f.size({64, 64});
+    Canvas canvas(size.x, size.y);
+    const Pen pen = fitted(canvas, V(64.f));
+    const V c(32.f);
+    const auto mark = [&](V p, float grow) {
+        float d = circle(p, c, 1.8f + grow);
+        for (const V axis : {V(1.f, 0.f), V(-1.f, 0.f), V(0.f, 1.f), V(0.f, -1.f)})
+            d = unite(d, segment(p, c + axis * 8.f, c + axis * 26.f, 1.3f + grow));
+        return d;
+    };
+    pen.fill([&](V p) { return mark(p, 1.6f); }, rgba(C(0.f), 0.6f), 0.8f);
+    pen.fill([&](V p) { return mark(p, 0.f); }, rgba(colour));
+    return canvas.image();
+}
+
+// Looking through the scope: black all round a clear circle with a duplex reticle (heavy
+// posts outside, fine cross and range dots inside). The rifle draws it as a square 1.8 screen
+// heights high, so the circle's diameter is a little under 1 / 1.8 of the side: it fills the
+// screen's height and the black covers the rest even on a wide screen.
+Image paintScopeOverlay(const Fields& f) {
+    f.allow({"kind", "size", "color"});
+    const C reticle = f.colour("color");
+    const glm::ivec2 size = f.size({1024, 1024});
+    Canvas canvas(size.x, size.y);
+    const float side = 1024.f;
+    const Pen pen = fitted(canvas, V(side));
+    const V c(side / 2.f);
+    const float r = 0.265f * side;
+    pen.fill([&](V p) { return -circle(p, c, r); }, rgba(C(0.f)));
+    // The lens darkens towards its rim.
+    pen.fill([&](V p) { return circle(p, c, r); },
+             [&](V p) { return rgba(C(0.f), 0.75f * smooth(0.82f * r, r, glm::length(p - c))); });
+    // A faint glint on the lens's edge.
+    pen.fill([&](V p) { return ring(p, c, r + 1.f, 2.f); }, rgba(C(0.16f, 0.19f, 0.23f)));
+    const float fine = 1.4f, heavy = 6.f;
+    const auto lines = [&](V p) {
+        float d = unite(segment(p, c - V(r, 0.f), c + V(r, 0.f), fine),
+                        segment(p, c - V(0.f, r), c + V(0.f, r), fine));
+        for (const V axis : {V(1.f, 0.f), V(-1.f, 0.f), V(0.f, 1.f), V(0.f, -1.f)})
+            d = unite(d, segment(p, c + axis * 0.55f * r, c + axis * r, heavy));
+        return d;
+    };
+    pen.fill(lines, rgba(reticle));
+    for (int i = -4; i <= 4; ++i) {
+        if (i == 0)
+            continue;
+        const float step = 0.11f * r * static_cast<float>(i);
+        for (const V at : {c + V(step, 0.f), c + V(0.f, step)})
+            pen.fill([&](V p) { return circle(p, at, 3.f); }, rgba(reticle), 0.f,
+                     around(at, V(5.f)));
+    }
+    return canvas.image();
+}
+
 struct Kind {
     std::string_view name;
     Image (*paint)(const Fields&);
@@ -2095,6 +2245,11 @@ constexpr std::array kKinds{
     Kind{"result_panel", paintResultPanel},
     Kind{"result_banner", paintResultBanner},
     Kind{"icon_button", paintIconButton},
+    Kind{"touch_pad", paintTouchPad},
+    Kind{"touch_knob", paintTouchKnob},
+    Kind{"touch_button", paintTouchButton},
+    Kind{"crosshair", paintCrosshair},
+    Kind{"scope_overlay", paintScopeOverlay},
 };
 
 } // namespace
