@@ -40,7 +40,8 @@ Screen loadPng(const std::filesystem::path& file) {
 // The backdrop as it would look without anything on it: its picture scaled to the screen.
 Screen backdrop(const std::string& pictureId, int width, int height) {
     platform::ContentLibrary content(SNIPER_CONTENT_DIR);
-    const platform::Image image = platform::paintPicture(content.asset("picture", pictureId), pictureId);
+    const platform::Image image =
+        platform::paintPicture(content.asset("picture", pictureId), pictureId);
     Screen s;
     s.width = width;
     s.height = height;
@@ -58,11 +59,14 @@ Screen backdrop(const std::string& pictureId, int width, int height) {
 
 // The share of the rectangle's pixels that differ from the backdrop by more than `threshold`
 // in some channel.
-double differing(const Screen& shot, const Screen& back, const nlohmann::json& rect, int threshold) {
+double differing(const Screen& shot, const Screen& back, const nlohmann::json& rect,
+                 int threshold) {
     const int x0 = std::max(0, static_cast<int>(std::ceil(rect[0].get<double>())));
     const int y0 = std::max(0, static_cast<int>(std::ceil(rect[1].get<double>())));
-    const int x1 = std::min(shot.width, static_cast<int>(rect[0].get<double>() + rect[2].get<double>()));
-    const int y1 = std::min(shot.height, static_cast<int>(rect[1].get<double>() + rect[3].get<double>()));
+    const int x1 =
+        std::min(shot.width, static_cast<int>(rect[0].get<double>() + rect[2].get<double>()));
+    const int y1 =
+        std::min(shot.height, static_cast<int>(rect[1].get<double>() + rect[3].get<double>()));
     long total = 0, differ = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
@@ -89,13 +93,16 @@ std::string nameOf(const Case& c) {
     return c.scene + "_" + c.language + "_" + std::to_string(c.width);
 }
 
-void PrintTo(const Case& c, std::ostream* os) { *os << nameOf(c); }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << nameOf(c);
+}
 
 class FrontDoorScreenshot : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FrontDoorScreenshot, ElementsAreDrawnWhereTheDumpSays) {
     const Case& c = GetParam();
-    ASSERT_EQ(std::system("command -v xvfb-run >/dev/null"), 0) << "xvfb-run is missing (make test installs it)";
+    ASSERT_EQ(std::system("command -v xvfb-run >/dev/null"), 0)
+        << "xvfb-run is missing (make test installs it)";
     const auto work = freshFolder("sniper-shot");
     const auto shotFile = work / "shot.png";
     const auto timeline = work / "timeline";
@@ -158,4 +165,80 @@ INSTANTIATE_TEST_SUITE_P(Scenes, FrontDoorScreenshot, ::testing::ValuesIn(cases(
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+// Mission 5 in the window, its frames as long as headless ones (--dt): the scope overlay while
+// aiming and the result panel with its typed word, and the same outcome as the headless run.
+TEST(Mission05Screenshot, ScopeOverlayAndResultPanelAreDrawn) {
+    ASSERT_EQ(std::system("command -v xvfb-run >/dev/null"), 0)
+        << "xvfb-run is missing (make test installs it)";
+    const auto work = freshFolder("sniper-shot-m5");
+    const auto scopeFile = work / "scope.png";
+    const auto resultFile = work / "result.png";
+    const auto timeline = work / "timeline";
+    {
+        std::ifstream win(std::string(SNIPER_PLAYTHROUGHS) + "/mission05-win.timeline");
+        std::ofstream out(timeline);
+        for (std::string line; std::getline(win, line);) {
+            out << line << "\n";
+            if (line == "3.5 dump")
+                out << "3.5 screenshot " << scopeFile.string() << "\n";
+            if (line == "14.0 dump")
+                out << "14.0 screenshot " << resultFile.string() << "\n";
+        }
+    }
+    const auto run = testing_support::runGame(
+        {"--data-dir", (work / "data").string(), "--device-lang", "en", "--scene", "5", "--dt",
+         "0.016666666666666666", "--input", timeline.string()},
+        work, {}, "xvfb-run -a -s '-screen 0 960x640x24' ", false);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(run.logged("u not"));
+    EXPECT_TRUE(run.logged("continue_buttonEnabled_ True"));
+
+    const auto brightness = [](const Screen& s, int x, int y) {
+        const auto p = s.at(x, y);
+        return (p[0] + p[1] + p[2]) / 3;
+    };
+    const Screen scope = loadPng(scopeFile);
+    ASSERT_EQ(scope.width, 960) << "no screenshot: " << run.errors;
+    // The mask is black outside the lens circle (640 px across, in the middle of the screen);
+    // through the lens the square is seen.
+    for (const auto& [x, y] :
+         {std::pair{40, 40}, std::pair{920, 40}, std::pair{40, 600}, std::pair{150, 320}})
+        EXPECT_LT(brightness(scope, x, y), 20) << "mask at " << x << "," << y;
+    int seen = 0;
+    for (const auto& [x, y] : {std::pair{330, 200}, std::pair{600, 200}, std::pair{330, 460},
+                               std::pair{400, 420}, std::pair{560, 150}})
+        seen += brightness(scope, x, y) > 80 ? 1 : 0;
+    EXPECT_GE(seen, 4) << "the lens shows the square";
+    EXPECT_LT(brightness(scope, 480, 140), 40) << "the reticle's upper post";
+
+    const Screen result = loadPng(resultFile);
+    ASSERT_EQ(result.width, 960);
+    const auto panel = run.element(1, "ResultPanel");
+    const auto word = run.element(1, "MissionText");
+    ASSERT_FALSE(panel.is_null());
+    ASSERT_FALSE(word.is_null());
+    // The panel: dark blue-grey over most of its area; the word: white strokes on it.
+    long dark = 0, total = 0, strokes = 0, wordTotal = 0;
+    const auto inside = [](const nlohmann::json& rect, int x, int y) {
+        return x >= rect[0].get<double>() && y >= rect[1].get<double>() &&
+               x < rect[0].get<double>() + rect[2].get<double>() &&
+               y < rect[1].get<double>() + rect[3].get<double>();
+    };
+    for (int y = 0; y < result.height; ++y)
+        for (int x = 0; x < result.width; ++x) {
+            const auto p = result.at(x, y);
+            if (inside(word["rect"], x, y)) {
+                ++wordTotal;
+                strokes += p[0] > 200 && p[1] > 200 && p[2] > 200 ? 1 : 0;
+            } else if (inside(panel["rect"], x, y)) {
+                ++total;
+                dark += std::max({p[0], p[1], p[2]}) < 120 && p[2] >= p[0] ? 1 : 0;
+            }
+        }
+    ASSERT_GT(total, 0);
+    EXPECT_GT(static_cast<double>(dark) / static_cast<double>(total), 0.6);
+    ASSERT_GT(wordTotal, 0);
+    EXPECT_GT(static_cast<double>(strokes) / static_cast<double>(wordTotal), 0.05);
+    std::filesystem::remove_all(work);
+}
 } // namespace

@@ -5,9 +5,9 @@
 #include "localisation/ConstantStrings.h"
 #include "localisation/DeviceLanguage.h"
 #include "localisation/LanguageTable.h"
+#include "platform/audio/mixer_audio.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "platform/audio/mixer_audio.h"
 #include "platform/render/image.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
@@ -297,9 +297,10 @@ int run(const Options& o) {
         bool drawnOnce = false;
         auto last = std::chrono::steady_clock::now();
         while (true) {
-            // Headless frames last exactly --dt; a window's last as long as they really took.
+            // Headless frames last exactly --dt; a window's last as long as they really took,
+            // unless --dt was given.
             double dt = o.dt;
-            if (window) {
+            if (window && !o.fixedDt) {
                 const auto now = std::chrono::steady_clock::now();
                 dt = std::chrono::duration<double>(now - last).count();
                 last = now;

@@ -60,6 +60,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 error = error.empty() ? "--dt takes seconds, more than 0 and at most 1" : error;
                 return std::nullopt;
             }
+            o.fixedDt = true;
         } else if (a == "--seconds") {
             double s = 0;
             if (!value(v) || !toDouble(v, s) || s < 0) {

@@ -11,6 +11,9 @@ namespace app {
 struct Options {
     bool headless = false;
     double dt = 1.0 / 60.0;
+    // Given on the command line: the window then simulates frames of exactly dt too, so a
+    // timeline replayed in the window plays as it does headless.
+    bool fixedDt = false;
     std::optional<double> seconds;
     int width = 960;
     int height = 640;

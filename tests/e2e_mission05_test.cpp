@@ -1,0 +1,233 @@
+// Mission 5 played end to end by the headless binary: every way it can end, each from its
+// playthrough, checked by the trace (scene loads, log lines, stored writes, the screen), and
+// the whole loop from the briefing of mission 5 to the briefing of mission 6.
+
+#include "localisation/LanguageTable.h"
+#include "platform/prefs.h"
+#include "support/run_binary.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+using testing_support::freshFolder;
+using testing_support::GameRun;
+using testing_support::runGame;
+
+std::string playthrough(const std::string& name) {
+    return std::string(SNIPER_PLAYTHROUGHS) + "/" + name + ".timeline";
+}
+
+std::vector<std::string> logLines(const GameRun& run) {
+    std::vector<std::string> lines;
+    for (const auto& e : run.of("log"))
+        if (e.value("level", "") != "error")
+            lines.push_back(e["text"]);
+    return lines;
+}
+
+std::vector<std::string> sceneLoads(const GameRun& run) {
+    std::vector<std::string> names;
+    for (const auto& e : run.of("scene"))
+        names.push_back(e["name"].get<std::string>() + (e["additive"].get<bool>() ? "+" : ""));
+    return names;
+}
+
+std::vector<std::string> storedWrites(const GameRun& run) {
+    std::vector<std::string> writes;
+    for (const auto& e : run.of("pref"))
+        writes.push_back(e["key"].get<std::string>() + "=" + e["value"].dump());
+    return writes;
+}
+
+std::string text(const GameRun& run, std::size_t dump, const std::string& name) {
+    const auto e = run.element(dump, name);
+    return e.is_null() ? "<" + name + " not on screen>" : e.value("text", "<no text>");
+}
+
+bool shown(const GameRun& run, std::size_t dump, const std::string& name) {
+    return !run.element(dump, name).is_null();
+}
+
+// Whether `expected` occurs in `lines` in this order (other lines may come between).
+bool inOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
+    std::size_t next = 0;
+    for (const auto& line : lines)
+        if (next < expected.size() && line == expected[next])
+            ++next;
+    return next == expected.size();
+}
+
+struct Outcome {
+    std::string name; // the playthrough's outcome word
+    std::vector<std::string> logs;
+    std::string word;
+    std::string button;      // shown when the word is typed
+    std::string otherButton; // not shown
+    std::vector<std::string> writes;
+    std::string nextBriefing; // the mission count of the briefing the button leads to
+};
+
+const std::vector<Outcome>& outcomes() {
+    static const std::vector<Outcome> all{
+        {"win",
+         {"startLevel_ 1", "CheckAnimationFlag== True", "u not", "gunFalse",
+          "MissionStringSelection.LevelSelection = 2", "continue_buttonEnabled_ True"},
+         "Mission Accomplished",
+         "ContinueButton",
+         "RestartButton",
+         // Started straight in the level, the current mission is the default 1.
+         {"language=\"en\"", "LevelSelectionValue=2", "countLevelNum=2"},
+         "2 / 25"},
+        {"innocent",
+         {"startLevel_ 1", "CheckAnimationFlag== True", "hittedTag= Innocent", "u not", "gunFalse",
+          "continue_buttonEnabled_ False"},
+         "Mission Failed",
+         "RestartButton",
+         "ContinueButton",
+         {"language=\"en\""},
+         "1 / 25"},
+        {"timeup",
+         {"startLevel_ 1", "CheckAnimationFlag== True", "yes u did", "gunFalse",
+          "continue_buttonEnabled_ False"},
+         "Time Up",
+         "RestartButton",
+         "ContinueButton",
+         {"language=\"en\""},
+         "1 / 25"},
+    };
+    return all;
+}
+
+// Each outcome's game runs once, when a test first asks for it (ctest runs every test in a
+// process of its own, so a process plays only the outcome it checks).
+class Mission05 : public ::testing::TestWithParam<Outcome> {
+  protected:
+    static void TearDownTestSuite() {
+        runs_.clear();
+        if (!work_.empty())
+            std::filesystem::remove_all(work_);
+    }
+    static const GameRun& run() {
+        const std::string& name = GetParam().name;
+        if (!runs_.contains(name)) {
+            if (work_.empty())
+                work_ = freshFolder("sniper-mission05");
+            const auto folder = work_ / name;
+            std::filesystem::create_directories(folder);
+            runs_[name] =
+                runGame({"--scene", "5", "--data-dir", (folder / "data").string(), "--device-lang",
+                         "en", "--input", playthrough("mission05-" + name)},
+                        folder);
+        }
+        return runs_.at(name);
+    }
+
+    static inline std::filesystem::path work_;
+    static inline std::map<std::string, GameRun> runs_;
+};
+
+TEST_P(Mission05, EndsNormallyWithEveryTimelineCommandTaken) {
+    EXPECT_EQ(run().status, 0) << run().errors;
+    for (const auto& e : run().of("log"))
+        EXPECT_NE(e.value("level", ""), "error") << e["text"];
+    EXPECT_EQ(run().of("ui").size(), 3u);
+}
+
+TEST_P(Mission05, LogsTellTheOutcome) {
+    const auto lines = logLines(run());
+    EXPECT_TRUE(inOrder(lines, GetParam().logs)) << testing::PrintToString(lines);
+    // One outcome only: the other paths never start.
+    const int outcomesStarted =
+        static_cast<int>(std::count(lines.begin(), lines.end(), "u not") +
+                         std::count(lines.begin(), lines.end(), "yes u did"));
+    EXPECT_EQ(outcomesStarted, 1);
+}
+
+TEST_P(Mission05, TheLevelAddsTheResultManagerAndItsButtonLeadsToTheBriefing) {
+    EXPECT_EQ(sceneLoads(run()),
+              (std::vector<std::string>{"Mission05", "Essential+", "Story_Target"}));
+}
+
+TEST_P(Mission05, ResultIsTypedAndTheFittingButtonShown) {
+    // Before the outcome: the scope is up, the touch widgets drawn, the panel still empty.
+    EXPECT_TRUE(shown(run(), 0, "Gun.CrosshairZoom"));
+    for (const char* widget : {"touchAim", "touchShoot", "touchZoom"})
+        EXPECT_TRUE(shown(run(), 0, widget)) << widget;
+    EXPECT_EQ(text(run(), 0, "MissionText"), "");
+    // After it: the word, one button, and no more rifle overlay or widgets.
+    EXPECT_EQ(text(run(), 1, "MissionText"), GetParam().word);
+    EXPECT_TRUE(shown(run(), 1, GetParam().button));
+    EXPECT_FALSE(shown(run(), 1, GetParam().otherButton));
+    for (const char* gone : {"touchAim", "touchShoot", "touchZoom", "Gun.CrosshairZoom"})
+        EXPECT_FALSE(shown(run(), 1, gone)) << gone;
+    // The panel has dropped into view.
+    const auto panel = run().element(1, "ResultPanel");
+    ASSERT_FALSE(panel.is_null());
+    EXPECT_GE(panel["rect"][1].get<double>(), 0.0);
+}
+
+TEST_P(Mission05, OnlyAWinStoresProgress) {
+    EXPECT_EQ(storedWrites(run()), GetParam().writes);
+    EXPECT_EQ(text(run(), 2, "MissionCount"), GetParam().nextBriefing);
+}
+
+// The advertising session is not there, so no progression event goes out.
+TEST_P(Mission05, NoProgressionEventsWithoutTheRewardedVideoHandler) {
+    EXPECT_TRUE(run().of("analytics").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, Mission05, ::testing::ValuesIn(outcomes()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(Mission05Timing, TimeUpStartsAtTheLimitAndItsWordIsTypedOutAfterAnother1point2Seconds) {
+    const auto work = freshFolder("sniper-mission05-timing");
+    const GameRun run = runGame({"--scene", "5", "--data-dir", (work / "data").string(), "--input",
+                                 playthrough("mission05-timeup")},
+                                work);
+    std::filesystem::remove_all(work);
+    double started = -1, completed = -1;
+    for (const auto& e : run.of("log")) {
+        if (e["text"] == "yes u did")
+            started = e["t"];
+        if (e["text"] == "continue_buttonEnabled_ False")
+            completed = e["t"];
+    }
+    // The level starts in the first frame; its limit is 45 s of game time at full speed.
+    EXPECT_NEAR(started, 45.0, 1.5 / 60.0);
+    EXPECT_NEAR(completed - started, 1.2, 1.5 / 60.0);
+}
+
+// From the briefing of mission 5 to the briefing of mission 6, as a player goes.
+TEST(Mission05Loop, BriefingLaunchWinContinueBriefsTheNextMission) {
+    const auto work = freshFolder("sniper-mission05-loop");
+    {
+        const auto store = platform::PrefsStore::open(work / "data");
+        store->setInt("LevelSelectionValue", 5);
+        store->setInt("countLevelNum", 5);
+    }
+    const GameRun run =
+        runGame({"--scene", "Story_Target", "--data-dir", (work / "data").string(), "--device-lang",
+                 "en", "--input", playthrough("mission05-continue")},
+                work);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const auto english =
+        game::LanguageTable::load(std::string(SNIPER_CONTENT_DIR) + "/lang/english.yaml");
+    EXPECT_EQ(text(run, 0, "MissionCount"), "5 / 25");
+    EXPECT_EQ(text(run, 0, "Target"), english.missionText("Mission_Target", 5));
+    EXPECT_EQ(sceneLoads(run), (std::vector<std::string>{"Story_Target", "Mission05", "Essential+",
+                                                         "Story_Target"}));
+    EXPECT_TRUE(inOrder(logLines(run),
+                        {"startLevel_ 5", "u not", "MissionStringSelection.LevelSelection = 6",
+                         "continue_buttonEnabled_ True"}));
+    EXPECT_EQ(
+        storedWrites(run),
+        (std::vector<std::string>{"language=\"en\"", "LevelSelectionValue=6", "countLevelNum=6"}));
+    EXPECT_EQ(text(run, 2, "MissionText"), "Mission Accomplished");
+    EXPECT_EQ(text(run, 3, "MissionCount"), "6 / 25");
+    EXPECT_EQ(text(run, 3, "Target"), english.missionText("Mission_Target", 6));
+    std::filesystem::remove_all(work);
+}
+
+} // namespace
