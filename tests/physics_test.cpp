@@ -647,4 +647,56 @@ TEST_F(Physics, RaysSeeCollidersAsTheyComeGoAndMove) {
     EXPECT_EQ(count(), 0u);
 }
 
+// Ray casts skip re-placing colliders while nothing moved; every kind of move in between
+// must still be seen by the next ray.
+TEST_F(Physics, RaysSeeEveryKindOfMoveMadeBetweenThem) {
+    Entity& holder = live(make("Holder", {0, 0, 0}));
+    Entity& target = make("Target", {0, 0, 5});
+    target.addComponent<BoxCollider>();
+    target.setParent(&holder);
+    live(target);
+    Entity& other = live(make("Other", {30, 0, 0}));
+    const auto hits = [&] { return physicsWorld.raycastAll({0, 0, 0}, {0, 0, 1}, 10).size(); };
+    ASSERT_EQ(hits(), 1u);
+    const std::vector<std::pair<const char*, std::function<void()>>> moves{
+        {"parent moved",
+         [&] {
+             holder.setPosition({5, 0, 0});
+         }},
+        {"parent moved back",
+         [&] {
+             holder.setPosition({0, 0, 0});
+         }},
+        {"parent turned",
+         [&] {
+             holder.setLocalEulerAngles({0, 90, 0});
+         }},
+        {"parent turned back", [&] { holder.setLocalRotation(Quat(1, 0, 0, 0)); }},
+        {"scaled away",
+         [&] {
+             holder.setLocalScale({0.1f, 0.1f, 0.1f});
+         }},
+        {"scaled back",
+         [&] {
+             holder.setLocalScale({1, 1, 1});
+         }},
+        {"moved to another parent", [&] { target.setParent(&other, false); }},
+        {"moved back", [&] { target.setParent(&holder, false); }},
+        {"local move",
+         [&] {
+             target.setLocalPosition({3, 0, 5});
+         }},
+        {"local move back",
+         [&] {
+             target.setLocalPosition({0, 0, 5});
+         }},
+    };
+    bool expectHit = true;
+    for (const auto& [what, move] : moves) {
+        move();
+        expectHit = !expectHit;
+        EXPECT_EQ(hits(), expectHit ? 1u : 0u) << what;
+    }
+}
+
 } // namespace

@@ -29,7 +29,7 @@ struct InputEvent {
     Type type = Type::Move;
     int id = 0;
     Vec2 position{0}; // top-left, y down
-    std::string key;
+    std::string key = {};
     bool keyDown = false;
 };
 

@@ -480,7 +480,16 @@ void PhysicsWorld::Impl::placeGhosts(PhysicsGroup& g, const btTransform& frame) 
         }
 }
 
+void PhysicsWorld::Impl::syncForQuery() {
+    const bool rebuilt = dirty;
+    reconcile();
+    if (rebuilt || Entity::transformEdits() != syncedEdits)
+        syncTransforms();
+}
+
 void PhysicsWorld::Impl::syncTransforms() {
+    // Placing reads transforms and never writes them, so the count taken first stays true.
+    syncedEdits = Entity::transformEdits();
     std::vector<const btRigidBody*> teleported;
     for (auto& gp : groups) {
         PhysicsGroup& g = *gp;
@@ -832,8 +841,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, fl
     std::vector<RaycastHit> out;
     if (!(length > 0) || glm::length(direction) < 1e-12f)
         return out;
-    impl_->reconcile();
-    impl_->syncTransforms();
+    impl_->syncForQuery();
     const Vec3 dir = glm::normalize(direction);
     const btVector3 from = toBt(origin), to = toBt(origin + dir * length);
     AllHits hits;

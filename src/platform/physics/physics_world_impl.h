@@ -113,6 +113,10 @@ struct PhysicsWorld::Impl {
     void reconcile();
     // Places kinematic bodies, moved static colliders and teleported bodies.
     void syncTransforms();
+    // The same before a query, skipped when no transform changed since the last placement
+    // (a falling bullet's launch casts two thousand rays in one frame).
+    void syncForQuery();
+    std::uint64_t syncedEdits = ~std::uint64_t{0};
     void writeBack();
     void step(float dt);
 

@@ -120,6 +120,7 @@ void Entity::setParent(Entity* newParent, bool keepWorld) {
         self = world_->takeRoot(*this);
     }
     parent_ = newParent;
+    ++transformEdits_;
     if (newParent) {
         setSceneHandle(newParent->sceneHandle_);
         newParent->children_.push_back(std::move(self));
@@ -152,6 +153,7 @@ Vec3 Entity::position() const {
 
 void Entity::setPosition(Vec3 p) {
     localPosition_ = parent_ ? Vec3(glm::inverse(parent_->localToWorld()) * Vec4(p, 1)) : p;
+    ++transformEdits_;
 }
 
 Quat Entity::rotation() const {
@@ -160,6 +162,7 @@ Quat Entity::rotation() const {
 
 void Entity::setRotation(Quat q) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    ++transformEdits_;
 }
 
 Vec3 Entity::lossyScale() const {
@@ -168,6 +171,7 @@ Vec3 Entity::lossyScale() const {
 
 void Entity::rotateLocal(Vec3 axis, float degrees) {
     localRotation_ = glm::normalize(localRotation_ * angleAxis(degrees, axis));
+    ++transformEdits_;
 }
 
 void Entity::rotateWorld(Vec3 axis, float degrees) {

@@ -5,6 +5,7 @@
 #include "platform/math.h"
 #include "platform/scene/object.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,13 +53,29 @@ class Entity : public Object {
 
     // --- Transform ---------------------------------------------------------------------------
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    void setLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        ++transformEdits_;
+    }
     Quat localRotation() const { return localRotation_; }
-    void setLocalRotation(Quat q) { localRotation_ = glm::normalize(q); }
+    void setLocalRotation(Quat q) {
+        localRotation_ = glm::normalize(q);
+        ++transformEdits_;
+    }
     Vec3 localEulerAngles() const { return toEuler(localRotation_); }
-    void setLocalEulerAngles(Vec3 degrees) { localRotation_ = fromEuler(degrees); }
+    void setLocalEulerAngles(Vec3 degrees) {
+        localRotation_ = fromEuler(degrees);
+        ++transformEdits_;
+    }
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
+    void setLocalScale(Vec3 s) {
+        localScale_ = s;
+        ++transformEdits_;
+    }
+
+    // Counts every change of any entity's transform or parent, so that a cache of world
+    // placements (the physics world's, for ray casts) knows when it is stale.
+    static std::uint64_t transformEdits() { return transformEdits_; }
 
     Vec3 position() const;
     void setPosition(Vec3 p);
@@ -124,6 +141,7 @@ class Entity : public Object {
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
+    static inline std::uint64_t transformEdits_ = 0;
 };
 
 } // namespace platform
