@@ -109,7 +109,7 @@ class Gun : public platform::Component {
     // Normalised time of a clip; a missing clip reads as played through.
     float playFraction(platform::Animation& anim, const std::string& clip) const;
 
-    PictureSize crosshairSize_;
+    platform::PictureSize crosshairSize_;
 };
 
 } // namespace game
