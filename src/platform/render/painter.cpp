@@ -2205,9 +2205,12 @@ Image paintScopeOverlay(const Fields& f) {
     // A faint glint on the lens's edge.
     pen.fill([&](V p) { return ring(p, c, r + 1.f, 2.f); }, rgba(C(0.16f, 0.19f, 0.23f)));
     const float fine = 1.4f, heavy = 6.f;
+    // The right arm's inner part stays clear: the rifle writes its "H : V" adjustment there.
+    const float labelGap = 0.42f * r;
     const auto lines = [&](V p) {
-        float d = unite(segment(p, c - V(r, 0.f), c + V(r, 0.f), fine),
-                        segment(p, c - V(0.f, r), c + V(0.f, r), fine));
+        float d = unite(segment(p, c - V(r, 0.f), c, fine),
+                        segment(p, c + V(labelGap, 0.f), c + V(r, 0.f), fine));
+        d = unite(d, segment(p, c - V(0.f, r), c + V(0.f, r), fine));
         for (const V axis : {V(1.f, 0.f), V(-1.f, 0.f), V(0.f, 1.f), V(0.f, -1.f)})
             d = unite(d, segment(p, c + axis * 0.55f * r, c + axis * r, heavy));
         return d;
@@ -2217,9 +2220,12 @@ Image paintScopeOverlay(const Fields& f) {
         if (i == 0)
             continue;
         const float step = 0.11f * r * static_cast<float>(i);
-        for (const V at : {c + V(step, 0.f), c + V(0.f, step)})
+        for (const V at : {c + V(step, 0.f), c + V(0.f, step)}) {
+            if (at.y == c.y && step > 0 && step < labelGap)
+                continue;
             pen.fill([&](V p) { return circle(p, at, 3.f); }, rgba(reticle), 0.f,
                      around(at, V(5.f)));
+        }
     }
     return canvas.image();
 }
