@@ -399,12 +399,14 @@ TEST(AnimationClipFaults, APathThatNamesNoChildFailsWhenTheModelBindsIt) {
     }
     EXPECT_FALSE(anim.Play("Walk")) << "a failed bind leaves no clips, and is not retried";
 
-    // From content, the fault is reported when the model is created.
-    std::ostringstream out;
-    trace::setSink(&out);
-    scenes::instantiate({"prefabs/bad_path.yaml"}, {0, 0, 0});
-    trace::setSink(nullptr);
-    EXPECT_THAT(out.str(), ::testing::HasSubstr("clips/bad_path.yaml:7"));
+    // From content, the fault stops the copy when the model is created, as any content
+    // fault does.
+    try {
+        scenes::instantiate({"prefabs/bad_path.yaml"}, {0, 0, 0});
+        FAIL() << "created";
+    } catch (const ContentError& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("clips/bad_path.yaml:7"));
+    }
 }
 
 // --- Culling ----------------------------------------------------------------------------------

@@ -144,13 +144,25 @@ TEST(CommandLine, BadUsageExitsWithTwo) {
 } // namespace
 
 namespace {
-TEST(CommandLine, BadContentExitsWithThreeNamingFileLineAndScript) {
-    const auto work = testing_support::freshFolder("sniper-bad-content");
-    const auto run = testing_support::runGame({"--seconds", "1"}, work,
-                                              testing_support::fixture("broken-scene"));
-    EXPECT_EQ(run.status, 3);
-    EXPECT_NE(run.errors.find("scenes/Launch.yaml:5"), std::string::npos) << run.errors;
-    EXPECT_NE(run.errors.find("NoSuchScript"), std::string::npos) << run.errors;
-    std::filesystem::remove_all(work);
+// Faults found while building a scene and those a component finds when it is created (a
+// clip track naming a part the model lacks) stop the game alike.
+TEST(CommandLine, BadContentExitsWithThreeNamingFileLineAndCulprit) {
+    const struct {
+        const char* fixture;
+        const char* where;
+        const char* what;
+    } cases[]{
+        {"broken-scene", "scenes/Launch.yaml:5", "NoSuchScript"},
+        {"broken-clip", "clips/model.yaml:7", "Body/Arm"},
+    };
+    for (const auto& c : cases) {
+        const auto work = testing_support::freshFolder("sniper-bad-content");
+        const auto run =
+            testing_support::runGame({"--seconds", "1"}, work, testing_support::fixture(c.fixture));
+        EXPECT_EQ(run.status, 3) << c.fixture;
+        EXPECT_NE(run.errors.find(c.where), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find(c.what), std::string::npos) << run.errors;
+        std::filesystem::remove_all(work);
+    }
 }
 } // namespace

@@ -1,6 +1,6 @@
 // Checks the game's content folder: the catalogues, the eight language tables, and that
-// every scene of the build list and every prefab builds. Prints each fault with its file,
-// line and field; exits 0 when all is well, 3 otherwise.
+// every scene of the build list and every prefab builds, and that every scene comes to life. Prints
+// each fault with its file, line and field; exits 0 when all is well, 3 otherwise.
 //
 //     build/tools/check_content [CONTENT_DIR]
 
@@ -34,6 +34,15 @@ int main(int argc, char** argv) {
             try {
                 for (platform::Entity* e : builder.buildScene(scene.file, 1000 + scene.index))
                     engine.world().destroy(*e);
+            } catch (const platform::ContentError& e) {
+                report(e);
+            }
+        }
+        // Brought to life, components check what they read on creation (clip paths, say).
+        for (const auto& scene : engine.content().buildList()) {
+            try {
+                engine.scenes().requestLoad(scene.name);
+                engine.runFrame(1.0 / 60.0);
             } catch (const platform::ContentError& e) {
                 report(e);
             }

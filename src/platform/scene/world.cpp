@@ -1,5 +1,6 @@
 #include "platform/scene/world.h"
 
+#include "platform/content_error.h"
 #include "platform/log.h"
 
 #include <algorithm>
@@ -46,6 +47,8 @@ void World::bringToLife(Entity& root) {
 void World::guarded(Component& c, const char* momentName, const std::function<void()>& call) {
     try {
         call();
+    } catch (const ContentError&) {
+        throw; // bad content stops the load, as a fault found while building does
     } catch (const std::exception& e) {
         log::error(c.typeName() + " on " + c.entity().path() + " (" + momentName +
                    "): " + e.what());
