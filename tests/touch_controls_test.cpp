@@ -408,6 +408,7 @@ class TouchRig : public ::testing::Test {
 
 TEST_F(TouchRig, AimFireAndZoomAreAnchoredBottomLeftAndDrawnUnderTheirNames) {
     t.frames(1); // the knob's rest follows the new anchor from the next query on
+    EXPECT_EQ(t.engine.clock().targetFrameRate(), 60) << "the rig asks for 60 frames a second";
     EXPECT_EQ(input->touchAim.AreaTouch, (Rect{580, 260, 340, 340}));
     EXPECT_EQ(input->touchShoot.AreaTouch, (Rect{40, 420, 170, 170}));
     EXPECT_EQ(input->touchZoom.AreaTouch, (Rect{60, 260, 130, 130}));

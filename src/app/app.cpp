@@ -20,6 +20,7 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #ifndef SNIPER_CONTENT_DIR
 #define SNIPER_CONTENT_DIR "content"
@@ -39,6 +40,16 @@ namespace {
 double secondsSinceStart() {
     static const auto start = std::chrono::steady_clock::now();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A window frame lasts at least 1 / fps (0: no limit): without vsync (Xvfb, some drivers)
+// the game would draw as fast as it can.
+void holdToTargetFrameRate(int fps, std::chrono::steady_clock::time_point frameStart) {
+    if (fps <= 0)
+        return;
+    std::this_thread::sleep_until(frameStart +
+                                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                      std::chrono::duration<double>(1.0 / fps)));
 }
 
 std::filesystem::path contentDir() {
@@ -300,13 +311,13 @@ int run(const Options& o) {
             // Headless frames last exactly --dt; a window's last as long as they really took,
             // unless --dt was given.
             double dt = o.dt;
+            const auto frameStart = std::chrono::steady_clock::now();
             if (window && !o.fixedDt) {
-                const auto now = std::chrono::steady_clock::now();
-                dt = std::chrono::duration<double>(now - last).count();
-                last = now;
+                dt = std::chrono::duration<double>(frameStart - last).count();
                 if (dt <= 0)
                     dt = 1e-4;
             }
+            last = frameStart;
             const double frameEnd = engine.clock().realTime() + dt;
             if (o.seconds && frameEnd > *o.seconds + 1e-9)
                 break;
@@ -324,8 +335,10 @@ int run(const Options& o) {
                 shoot(o.screenshotFile);
                 break;
             }
-            if (window)
-                window->swap(); // waits for the display's next refresh
+            if (window) {
+                window->swap(); // waits for the display's next refresh, where there is one
+                holdToTargetFrameRate(engine.clock().targetFrameRate(), frameStart);
+            }
         }
         platform::trace::Event("end")
             .add("frames", engine.clock().frameCount())

@@ -28,6 +28,10 @@ class Clock {
     void setFixedDeltaTime(float seconds) { fixedDelta_ = seconds; }
     double timeSinceLevelLoad() const { return gameTime_ - levelLoadTime_; }
     long long frameCount() const { return frame_; }
+    // Frames per second the window should not exceed; 0: as fast as it can (or the display's
+    // refresh). Headless runs keep their fixed frame time whatever it says.
+    int targetFrameRate() const { return targetFrameRate_; }
+    void setTargetFrameRate(int fps) { targetFrameRate_ = fps > 0 ? fps : 0; }
 
   private:
     double deltaTime_ = 0;
@@ -39,6 +43,7 @@ class Clock {
     float timeScale_ = 1;
     float fixedDelta_ = 0.02f;
     long long frame_ = 0;
+    int targetFrameRate_ = 0;
 };
 
 // The clock of the running engine, for the game's scripts.
@@ -68,6 +73,9 @@ inline double timeSinceLevelLoad() {
 }
 inline long long frameCount() {
     return clock().frameCount();
+}
+inline void setTargetFrameRate(int fps) {
+    clock().setTargetFrameRate(fps);
 }
 } // namespace time
 

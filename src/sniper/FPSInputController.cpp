@@ -2,6 +2,7 @@
 
 #include "platform/input.h"
 #include "platform/scene/entity.h"
+#include "platform/time.h"
 
 namespace game {
 
@@ -22,6 +23,7 @@ void FPSInputController::onCreated() {
 // The run loop paces frames itself (60 a second in the window), so there is no frame rate
 // to ask for here.
 void FPSInputController::onFirstFrame() {
+    platform::time::setTargetFrameRate(60);
     // The rig's layout puts these three in the bottom-left frame whatever the scene says.
     touchAim.Position = TouchPosition::BottomLeft;
     touchShoot.Position = TouchPosition::BottomLeft;
