@@ -396,7 +396,10 @@ def corpse(look_id, look):
     def part(name):
         parent, at, mass, limits = PARTS[name]
         kind, fields = BONES[name]
-        components = [("Rigidbody", {"mass": mass, "drag": 0.1, "angular_drag": 0.8}),
+        # Each bone's weight sits in the middle of its shape, not at its joint, so gravity
+        # swings the limbs about the joints as the body falls.
+        components = [("Rigidbody", {"mass": mass, "drag": 0.1, "angular_drag": 0.8,
+                                     "center_of_mass": fields["center"]}),
                       (kind, fields)]
         if limits:
             components.append(("CharacterJoint", {
