@@ -69,6 +69,10 @@ struct Outcome {
     std::string nextBriefing; // the mission count of the briefing the button leads to
 };
 
+void PrintTo(const Outcome& o, std::ostream* os) {
+    *os << o.name;
+}
+
 const std::vector<Outcome>& outcomes() {
     static const std::vector<Outcome> all{
         {"win",
