@@ -18,6 +18,7 @@
 #include "sniper/DamageManager.h"
 #include "sniper/Hit_Body.h"
 #include "sniper/Hit_Normal.h"
+#include "support/named_cases.h"
 #include "support/test_engine.h"
 
 #include <gmock/gmock.h>
@@ -40,14 +41,6 @@ using ::testing::ElementsAreArray;
 using ::testing::FloatNear;
 using ::testing::HasSubstr;
 using ::testing::Pointwise;
-
-template <class Case>
-requires requires(const Case& c) {
-    c.name;
-}
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 bool near(Vec3 a, Vec3 b) {
     return glm::distance(a, b) < 1e-4f;

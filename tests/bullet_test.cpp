@@ -11,6 +11,7 @@
 #include "sniper/DamageManager.h"
 #include "sniper/Hit_Body.h"
 #include "sniper/Hit_Normal.h"
+#include "support/named_cases.h"
 #include "support/test_engine.h"
 
 #include <gmock/gmock.h>
@@ -31,14 +32,6 @@ using namespace platform;
 using game::AS_Bullet;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-
-template <class Case>
-requires requires(const Case& c) {
-    c.name;
-}
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 // A content folder of its own: the impact effect the bullets spawn is a prefab.
 struct BulletContent {

@@ -5,6 +5,7 @@
 #include "platform/physics/character_controller.h"
 #include "platform/scene/world.h"
 #include "platform/time.h"
+#include "support/named_cases.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,14 +26,6 @@ using ::testing::ElementsAre;
 constexpr float kStep = 0.02f;
 constexpr float kFloorTop = 0.5f;
 constexpr float kStandY = kFloorTop + 1; // a default capsule's centre standing on the floor
-
-template <class Case>
-requires requires(const Case& c) {
-    c.name;
-}
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 std::string flagNames(CollisionFlags f) {
     std::string out;

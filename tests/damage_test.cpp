@@ -15,6 +15,7 @@
 #include "sniper/Hit_Normal.h"
 #include "sniper/RagdollForce.h"
 #include "sniper/ShellDrop.h"
+#include "support/named_cases.h"
 #include "support/test_engine.h"
 
 #include <gmock/gmock.h>
@@ -42,14 +43,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-
-template <class Case>
-requires requires(const Case& c) {
-    c.name;
-}
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 // Corpses with a skeleton like the people's, and a lingering hit effect, as prefabs.
 struct DamageContent {

@@ -3,6 +3,7 @@
 
 #include "platform/physics/joint.h"
 #include "platform/scene/world.h"
+#include "support/named_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +21,6 @@ using namespace platform;
 constexpr float kStep = 0.02f;
 constexpr float kHeld = 0.05f;  // how far a held joint may open, metres
 constexpr float kImpact = 0.1f; // in the step a bone hits the floor at 6 m/s
-
-template <class Case>
-requires requires(const Case& c) {
-    c.name;
-}
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class OnHit : public Component {
   public:

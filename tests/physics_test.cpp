@@ -3,6 +3,7 @@
 
 #include "platform/physics/physics.h"
 #include "platform/scene/world.h"
+#include "support/named_cases.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,15 +23,6 @@ using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 
 constexpr float kStep = 0.02f;
-
-// Table cases print as their names.
-template <class Case>
-requires requires(const Case& c) {
-    c.name;
-}
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 // Writes every report its entity gets into a shared log, as "what other".
 class Recorder : public Component {

@@ -10,6 +10,7 @@
 #include "sniper/Gun.h"
 #include "sniper/GunHanddle.h"
 #include "sniper/MouseLooking.h"
+#include "support/named_cases.h"
 #include "support/test_engine.h"
 
 #include <gtest/gtest.h>
@@ -29,14 +30,6 @@ using testing_support::TestEngine;
 
 constexpr double kDt = 1.0 / 60.0;
 constexpr double kEps = 1e-4;
-
-template <class Case>
-requires requires(const Case& c) {
-    c.name;
-}
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 struct RecordingAudio final : AudioDevice {
     struct Played {

@@ -23,7 +23,7 @@ TEST(TimeScale, OnlyChangesAreTraced) {
     std::ostringstream out;
     platform::trace::setSink(&out);
     platform::Clock clock;
-    clock.setTimeScale(1);   // unchanged
+    clock.setTimeScale(1);    // unchanged
     clock.setTimeScale(0.3f); // change
     clock.setTimeScale(0.3f); // unchanged
     clock.setTimeScale(-2);   // clamped to 0: change

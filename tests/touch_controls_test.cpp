@@ -12,6 +12,7 @@
 #include "sniper/Gun.h"
 #include "sniper/GunHanddle.h"
 #include "sniper/TouchScreenVal.h"
+#include "support/named_cases.h"
 #include "support/test_engine.h"
 
 #include <gtest/gtest.h>
@@ -27,14 +28,6 @@ using namespace platform;
 using game::TouchPosition;
 using game::TouchScreenVal;
 using testing_support::TestEngine;
-
-template <class Case>
-requires requires(const Case& c) {
-    c.name;
-}
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 // --- Layout ------------------------------------------------------------------------------------
 
