@@ -72,10 +72,31 @@ void SceneManager::apply(const Request& r) {
 Entity& SceneManager::instantiate(const Template& prefab, Vec3 position, Quat rotation,
                                   Entity* parent) {
     Entity& e = builder_.buildPrefab(prefab.path, currentHandle_, parent);
+    if (auto tag = templateTags_.find(prefab.path); tag != templateTags_.end())
+        e.setTag(tag->second);
     e.setPosition(position);
     e.setRotation(rotation);
     world_.bringToLife(e);
     return e;
+}
+
+void SceneManager::setTemplateTag(const Template& prefab, std::string tag) {
+    if (prefab.empty())
+        throw MissingReference("a template's tag set, but no template given");
+    templateTags_[prefab.path] = std::move(tag);
+}
+
+std::string SceneManager::templateTag(const Template& prefab) {
+    if (auto tag = templateTags_.find(prefab.path); tag != templateTags_.end())
+        return tag->second;
+    // The prefab's own: its one top entity's tag, "Untagged" when it names none.
+    const Value& document = library_.document(prefab.path);
+    if (const Value* entities = document.find("entities");
+        entities && entities->kind == Value::Kind::List && !entities->items.empty())
+        if (const Value* tag = entities->items.front().find("tag");
+            tag && tag->kind == Value::Kind::Scalar)
+            return tag->scalar;
+    return "Untagged";
 }
 
 namespace scenes {

@@ -7,6 +7,7 @@
 #include "platform/time.h"
 
 #include <deque>
+#include <map>
 #include <string>
 
 namespace platform {
@@ -30,6 +31,10 @@ class SceneManager {
     // A copy of a prefab, live at once.
     Entity& instantiate(const Template& prefab, Vec3 position, Quat rotation,
                         Entity* parent = nullptr);
+    // A template's tag: what the top entity of every later copy carries. It starts as the
+    // prefab's own and, like a prefab asset's, a change lasts for the rest of the run.
+    void setTemplateTag(const Template& prefab, std::string tag);
+    std::string templateTag(const Template& prefab);
 
   private:
     struct Request {
@@ -43,6 +48,7 @@ class SceneManager {
     Clock& clock_;
     SceneBuilder builder_;
     std::deque<Request> pending_;
+    std::map<std::string, std::string, std::less<>> templateTags_;
     int currentIndex_ = -1;
     std::string currentName_;
     int currentHandle_ = 0;
@@ -66,6 +72,12 @@ inline int currentBuildIndex() {
     return manager().currentBuildIndex();
 }
 Entity& instantiate(const Template& prefab, Vec3 position, Quat rotation = Quat(1, 0, 0, 0));
+inline void setTemplateTag(const Template& prefab, std::string tag) {
+    manager().setTemplateTag(prefab, std::move(tag));
+}
+inline std::string templateTag(const Template& prefab) {
+    return manager().templateTag(prefab);
+}
 // Destroys at the end of this frame, or `delaySeconds` of game time later.
 void destroy(Entity& entity, double delaySeconds = 0);
 // Marks an entity (its top entity) to survive scene loads.
