@@ -2,13 +2,17 @@
 
 #include "core/Button_Help_load.h"
 #include "core/Button_Home.h"
+#include "core/Button_NextLevel.h"
+#include "core/Button_Retry.h"
 #include "core/CheckEssential.h"
 #include "core/Constant_Init.h"
 #include "core/Help_Back_Button.h"
+#include "core/HomeNextButtonsEnabling.h"
 #include "core/Launch_RateUs_FirstScreen.h"
 #include "core/MainScreen.h"
 #include "core/MissionTexts.h"
 #include "core/NewUIManager.h"
+#include "core/NextLevleButton_Special.h"
 #include "core/PlayerPref_DeleteKeys.h"
 #include "core/StaticVariables.h"
 #include "core/To_Load_Scene.h"
@@ -30,6 +34,10 @@ void registerCoreScripts(platform::ComponentRegistry& r) {
     r.add<Launch_RateUs_FirstScreen>("Launch_RateUs_FirstScreen");
     r.add<missionStatusCheck>("missionStatusCheck");
     r.add<MissionTexts>("MissionTexts");
+    r.add<HomeNextButtonsEnabling>("HomeNextButtonsEnabling");
+    r.add<Button_NextLevel>("Button_NextLevel");
+    r.add<Button_Retry>("Button_Retry");
+    r.add<NextLevleButton_Special>("NextLevleButton_Special");
 }
 
 } // namespace game

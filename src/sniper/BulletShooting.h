@@ -39,6 +39,8 @@ class BulletShooting : public platform::Component {
 
   private:
     platform::Task Shoot();
+    // Shows entry `index` of texturGlowNormal on the button's GUI texture.
+    void showPicture(std::size_t index) const;
 };
 
 } // namespace game

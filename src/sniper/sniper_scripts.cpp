@@ -12,6 +12,7 @@
 #include "sniper/AS_BulletHiter.h"
 #include "sniper/AS_RagdollReplace.h"
 #include "sniper/AS_SoundOnHit.h"
+#include "sniper/BulletShooting.h"
 #include "sniper/Crosshair.h"
 #include "sniper/DamageManager.h"
 #include "sniper/FPSController.h"
@@ -24,6 +25,8 @@
 #include "sniper/MouseLooking.h"
 #include "sniper/RagdollForce.h"
 #include "sniper/ShellDrop.h"
+#include "sniper/SmoothLookAtTarget.h"
+#include "sniper/SpawnPointLookAt.h"
 
 namespace game {
 
@@ -51,6 +54,9 @@ void registerSniperScripts(platform::ComponentRegistry& r) {
     r.add<MouseLooking>("MouseLooking");
     r.add<Crosshair>("Crosshair");
     r.add<FPSInputController>("FPSInputController");
+    r.add<BulletShooting>("BulletShooting");
+    r.add<SmoothLookAtTarget>("SmoothLookAtTarget");
+    r.add<SpawnPointLookAt>("SpawnPointLookAt");
 }
 
 } // namespace game
