@@ -10,6 +10,7 @@
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particles.h"
+#include "platform/smooth_look_at.h"
 #include "platform/trace.h"
 
 namespace platform {
@@ -30,6 +31,7 @@ void registerPlatformComponents(ComponentRegistry& r) {
     r.add<ParticleEmitter>("ParticleEmitter");
     r.add<LineRenderer>("LineRenderer");
     r.add<AudioListener>("AudioListener");
+    r.add<SmoothLookAt>("SmoothLookAt");
     registerAnimationComponents(r);
     registerPhysicsComponents(r);
 }
