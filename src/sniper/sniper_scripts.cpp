@@ -19,14 +19,23 @@
 #include "sniper/FPSInputController.h"
 #include "sniper/Gun.h"
 #include "sniper/GunHanddle.h"
+#include "sniper/HitBulletCar.h"
 #include "sniper/Hit_Body.h"
 #include "sniper/Hit_Head.h"
 #include "sniper/Hit_Normal.h"
 #include "sniper/MouseLooking.h"
+#include "sniper/NextTargetButton.h"
+#include "sniper/NextTargetTrigger.h"
+#include "sniper/OnEnterChangeFOV.h"
+#include "sniper/PreviousTargetButton.h"
 #include "sniper/RagdollForce.h"
 #include "sniper/ShellDrop.h"
 #include "sniper/SmoothLookAtTarget.h"
 #include "sniper/SpawnPointLookAt.h"
+#include "sniper/WallHitBullet.h"
+#include "sniper/bulletFireRotate.h"
+#include "sniper/gameOverScript.h"
+#include "sniper/raycast.h"
 
 namespace game {
 
@@ -57,6 +66,15 @@ void registerSniperScripts(platform::ComponentRegistry& r) {
     r.add<BulletShooting>("BulletShooting");
     r.add<SmoothLookAtTarget>("SmoothLookAtTarget");
     r.add<SpawnPointLookAt>("SpawnPointLookAt");
+    r.add<bulletFireRotate>("bulletFireRotate");
+    r.add<WallHitBullet>("WallHitBullet");
+    r.add<HitBulletCar>("HitBulletCar");
+    r.add<raycast>("raycast");
+    r.add<NextTargetButton>("NextTargetButton");
+    r.add<PreviousTargetButton>("PreviousTargetButton");
+    r.add<OnEnterChangeFOV>("OnEnterChangeFOV");
+    r.add<NextTargetTrigger>("NextTargetTrigger");
+    r.add<gameOverScript>("gameOverScript");
 }
 
 } // namespace game

@@ -11,6 +11,8 @@
 #include "ui/RotaingLoadingCircle.h"
 #include "ui/RotateCircle.h"
 #include "ui/TapTutorialGUIText.h"
+#include "ui/TouchHereScript.h"
+#include "ui/TouchHereScriptLevel02.h"
 #include "ui/ZoomingGUIButtons.h"
 #include "ui/makingComeTutorialHide.h"
 
@@ -29,6 +31,8 @@ void registerUiScripts(platform::ComponentRegistry& r) {
     r.add<TapTutorialGUIText>("TapTutorialGUIText");
     r.add<Button_Help_menu>("Button_Help_menu");
     r.add<makingComeTutorialHide>("makingComeTutorialHide");
+    r.add<TouchHereScript>("TouchHereScript");
+    r.add<TouchHereScriptLevel02>("TouchHereScriptLevel02");
 }
 
 } // namespace game
