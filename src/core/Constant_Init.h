@@ -12,6 +12,8 @@ class Constant_Init : public platform::Component {
     static inline int gameState = -1;
     // Factor on the motor torque of waypoint vehicles.
     static inline float inputxacceleration = 1.0f;
+    // Set when a waypoint car is brought to a stop; nothing reads it.
+    static inline bool gamePaused = false;
     // Index of the active language; the game starts in French until a language is applied.
     static inline int SelectLanguage = 1;
 };

@@ -77,11 +77,7 @@ void DamageManager::AfterDead(int suffix) {
 }
 
 void DamageManager::CopyTransformsRecurse(const platform::Entity& src, platform::Entity& dst) {
-    dst.setPosition(src.position());
-    dst.setRotation(src.rotation());
-    for (const auto& child : dst.children())
-        if (const platform::Entity* match = src.child(child->name()))
-            CopyTransformsRecurse(*match, *child);
+    platform::copyWorldPose(src, dst);
 }
 
 } // namespace game

@@ -219,4 +219,12 @@ void Entity::collectLive(std::vector<Component*>& out, bool includeInactive) con
         child->collectLive(out, includeInactive);
 }
 
+void copyWorldPose(const Entity& src, Entity& dst) {
+    dst.setPosition(src.position());
+    dst.setRotation(src.rotation());
+    for (const auto& child : dst.children())
+        if (const Entity* match = src.child(child->name()))
+            copyWorldPose(*match, *child);
+}
+
 } // namespace platform

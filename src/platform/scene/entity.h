@@ -144,6 +144,10 @@ class Entity : public Object {
     static inline std::uint64_t transformEdits_ = 0;
 };
 
+// dst takes src's world pose, and so on down every child that both have by name (a corpse
+// or ragdoll posed like the living model it replaces).
+void copyWorldPose(const Entity& src, Entity& dst);
+
 } // namespace platform
 
 #include "platform/scene/component.h"

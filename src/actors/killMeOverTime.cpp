@@ -1,0 +1,11 @@
+#include "actors/killMeOverTime.h"
+
+#include "platform/scene/scenes.h"
+
+namespace game {
+
+void killMeOverTime::onCreated() {
+    platform::scenes::destroy(entity(), kLifeSeconds);
+}
+
+} // namespace game
