@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the people of the town-square level: one living prefab and one corpse prefab per
-look, and the clips they play.
+"""Writes the people of the levels: for the town square one living prefab and one corpse
+prefab per look, for the car rides one rider and one ragdoll per look, the player seated in
+the car, and the clips they all play.
 
     python3 tools/make_people.py          # from the repository's top folder
 
@@ -12,7 +13,9 @@ measure here and run it again. Only the standard library is used.
 
 Output: content/prefabs/person_<look>.yaml, content/prefabs/corpse_<look>.yaml,
 content/clips/person.yaml and content/clips/guard.yaml (guards hold a rifle, which their
-clips move too).
+clips move too); content/prefabs/rider_<look>.yaml, content/prefabs/ragdoll_<look>.yaml and
+content/clips/rider.yaml (the car rides' people, seen from a car 20-40 m away, so their
+looks and poses are bold); content/prefabs/seated_player.yaml and content/clips/seated.yaml.
 """
 
 from __future__ import annotations
@@ -95,6 +98,7 @@ LOOKS = {
     },
     "tourist": {
         "name": "Tourist",
+        "rider": True,
         "about": "A passer-by: red T-shirt, jeans and a white cap.",
         "tag": "Innocent",
         "skin": [0.93, 0.76, 0.64],
@@ -112,6 +116,7 @@ LOOKS = {
     },
     "lady": {
         "name": "Lady",
+        "rider": True,
         "about": "A passer-by: a sunflower-yellow dress, long dark hair.",
         "tag": "Innocent",
         "skin": [0.72, 0.52, 0.38],
@@ -128,6 +133,7 @@ LOOKS = {
     },
     "student": {
         "name": "Student",
+        "rider": True,
         "about": "A passer-by: a green hoodie, grey trousers and white trainers.",
         "tag": "Innocent",
         "skin": [0.55, 0.38, 0.26],
@@ -143,6 +149,7 @@ LOOKS = {
     },
     "office": {
         "name": "OfficeWorker",
+        "rider": True,
         "about": "A passer-by: a white shirt, navy trousers, fair hair.",
         "tag": "Innocent",
         "skin": [0.96, 0.8, 0.69],
@@ -175,6 +182,178 @@ LOOKS = {
         "enemy": {"Speed": 2.2, "beforeAnimation": "Idle", "afterAnimation": "Alert",
                   "beforeAlert": 0, "afterAlert": 1},
     },
+    # The car rides' people. Each target wears what his briefing portrait shows, made big
+    # enough to tell at 30 m: the shirt's colour, the hat or cap, the hair.
+    "parker": {
+        "name": "ParkerJunior",
+        "about": ("Parker Junior: a white shirt, jeans, a navy cap over brown hair and black "
+                  "sunglasses."),
+        "rider": True,
+        "skin": [0.87, 0.67, 0.52],
+        "top": [0.92, 0.92, 0.9],
+        "sleeves": [0.92, 0.92, 0.9],
+        "bottom": [0.22, 0.3, 0.5],
+        "shoes": SHOE_DARK,
+        "hair": [0.35, 0.22, 0.12],
+        "hairstyle": "short",
+        "hat": "cap",
+        "hat_colour": [0.12, 0.2, 0.42],
+        "eyewear": "sunglasses",
+    },
+    "aaron": {
+        "name": "AaronJoe",
+        "about": ("Aaron Joe, who wears red: a red shirt, black jeans, a tall sandy mohawk and a "
+                  "scar on the right cheek."),
+        "rider": True,
+        "skin": [0.72, 0.51, 0.37],
+        "top": [0.84, 0.08, 0.08],
+        "sleeves": [0.84, 0.08, 0.08],
+        "bottom": [0.12, 0.12, 0.14],
+        "shoes": SHOE_DARK,
+        "hair": [0.62, 0.45, 0.25],
+        "hairstyle": "mohawk",
+        "scar": [0.42, 0.12, 0.1],
+    },
+    "board": {
+        "name": "BoardMember",
+        "about": ("A board member: bald with a sandy fringe, glasses, a charcoal suit, white "
+                  "shirt and a broad red tie."),
+        "rider": True,
+        "skin": [0.55, 0.38, 0.26],
+        "top": [0.15, 0.15, 0.18],
+        "sleeves": [0.15, 0.15, 0.18],
+        "bottom": [0.13, 0.13, 0.16],
+        "shoes": [0.05, 0.05, 0.05],
+        "hair": [0.85, 0.75, 0.5],
+        "hairstyle": "bald",
+        "eyewear": "glasses",
+        "shirt": [0.95, 0.95, 0.93],
+        "tie": [0.85, 0.1, 0.1],
+        "tie_size": [0.08, 0.3],
+    },
+    "board2": {
+        "name": "BoardMember2",
+        "about": ("The other board member: bald with a sandy fringe, glasses, a navy suit, white "
+                  "shirt and a broad yellow tie."),
+        "rider": True,
+        "skin": [0.55, 0.38, 0.26],
+        "top": [0.1, 0.12, 0.22],
+        "sleeves": [0.1, 0.12, 0.22],
+        "bottom": [0.09, 0.1, 0.18],
+        "shoes": [0.05, 0.05, 0.05],
+        "hair": [0.85, 0.75, 0.5],
+        "hairstyle": "bald",
+        "eyewear": "glasses",
+        "shirt": [0.95, 0.95, 0.93],
+        "tie": [0.98, 0.82, 0.12],
+        "tie_size": [0.08, 0.3],
+    },
+    "gang_a": {
+        "name": "RedGangster",
+        "about": ("A gangster of the red gang: a red shirt, dark trousers, a brown brimmed hat, "
+                  "grey hair and a grey beard."),
+        "rider": True,
+        "skin": [0.4, 0.27, 0.18],
+        "top": [0.7, 0.1, 0.1],
+        "sleeves": [0.7, 0.1, 0.1],
+        "bottom": [0.16, 0.14, 0.13],
+        "shoes": SHOE_DARK,
+        "hair": [0.55, 0.55, 0.55],
+        "hairstyle": "short",
+        "hat": "fedora",
+        "hat_colour": [0.38, 0.27, 0.17],
+        "band": [0.14, 0.1, 0.08],
+        "beard": [0.5, 0.5, 0.5],
+    },
+    "gang_b": {
+        "name": "BlueGangster",
+        "about": ("A gangster of the rival gang: a royal-blue shirt, black trousers and a cream "
+                  "brimmed hat with a black band."),
+        "rider": True,
+        "skin": [0.86, 0.66, 0.5],
+        "top": [0.14, 0.3, 0.72],
+        "sleeves": [0.14, 0.3, 0.72],
+        "bottom": [0.08, 0.08, 0.1],
+        "shoes": [0.05, 0.05, 0.05],
+        "hair": [0.12, 0.09, 0.07],
+        "hairstyle": "short",
+        "hat": "fedora",
+        "hat_colour": [0.86, 0.82, 0.7],
+        "band": [0.06, 0.06, 0.06],
+    },
+    # Passers-by of the streets, in colours that no target wears.
+    "shopper": {
+        "name": "Shopper",
+        "about": "A shopper: a teal jumper, beige trousers, long brown hair and two shopping bags.",
+        "rider": True,
+        "skin": [0.93, 0.76, 0.64],
+        "top": [0.16, 0.58, 0.62],
+        "sleeves": [0.16, 0.58, 0.62],
+        "bottom": [0.78, 0.7, 0.55],
+        "shoes": [0.4, 0.26, 0.16],
+        "hair": [0.45, 0.28, 0.14],
+        "hairstyle": "long",
+        "carry": {"LeftArm": [0.96, 0.9, 0.72], "RightArm": [0.95, 0.75, 0.2]},
+    },
+    "jogger": {
+        "name": "Jogger",
+        "about": "A jogger: a purple running top, black shorts, a white headband and trainers.",
+        "rider": True,
+        "skin": [0.45, 0.31, 0.21],
+        "top": [0.55, 0.28, 0.75],
+        "sleeves": [0.45, 0.31, 0.21],
+        "short_sleeves": [0.55, 0.28, 0.75],
+        "bottom": [0.45, 0.31, 0.21],
+        "shorts": [0.08, 0.08, 0.09],
+        "shoes": SHOE_WHITE,
+        "hair": [0.06, 0.05, 0.05],
+        "hairstyle": "short",
+        "headband": [0.95, 0.95, 0.95],
+    },
+    "worker": {
+        "name": "Worker",
+        "about": "A road worker: a yellow hard hat, a lime safety vest over grey, blue work trousers.",
+        "rider": True,
+        "skin": [0.8, 0.6, 0.45],
+        "top": [0.45, 0.46, 0.48],
+        "sleeves": [0.45, 0.46, 0.48],
+        "bottom": [0.2, 0.28, 0.45],
+        "shoes": [0.3, 0.2, 0.1],
+        "hair": [0.3, 0.22, 0.15],
+        "hairstyle": "short",
+        "hat": "hardhat",
+        "hat_colour": [0.98, 0.8, 0.1],
+        "vest": [0.78, 0.95, 0.18],
+    },
+    "granny": {
+        "name": "Granny",
+        "about": ("An old lady: a lilac cardigan, a long grey skirt, white hair in a bun and a "
+                  "brown handbag."),
+        "rider": True,
+        "skin": [0.92, 0.78, 0.68],
+        "top": [0.7, 0.6, 0.8],
+        "sleeves": [0.7, 0.6, 0.8],
+        "bottom": [0.42, 0.38, 0.4],
+        "skirt": [0.5, 0.48, 0.5],
+        "skirt_length": 0.3,
+        "shoes": [0.2, 0.14, 0.1],
+        "hair": [0.88, 0.88, 0.9],
+        "hairstyle": "bun",
+        "carry": {"LeftArm": [0.4, 0.24, 0.14]},
+    },
+}
+
+# The player, seated in the car with a rifle across the lap.
+PLAYER = {
+    "name": "SeatedPlayer",
+    "about": "The player on the car's passenger seat: a black jacket, dark trousers, a rifle.",
+    "skin": [0.84, 0.64, 0.5],
+    "top": [0.1, 0.1, 0.12],
+    "sleeves": [0.1, 0.1, 0.12],
+    "bottom": [0.18, 0.19, 0.22],
+    "shoes": [0.05, 0.05, 0.05],
+    "hair": [0.16, 0.12, 0.1],
+    "hairstyle": "short",
 }
 
 # --- A tiny YAML writer (flow style inside each entity) --------------------------------------
@@ -246,6 +425,22 @@ def head_meshes(look):
     if look["hairstyle"] == "long":
         out.append(mesh("Hair", "sphere", hair, [0, 0.23, -0.02], [0.25, 0.25, 0.26]))
         out.append(mesh("HairBack", "box", hair, [0, 0.08, -0.08], [0.24, 0.3, 0.1]))
+    elif look["hairstyle"] == "bald":
+        # A fringe round the back and over the ears; the scalp shows.
+        for side, x in (("Left", -0.1), ("Right", 0.1)):
+            out.append(mesh(f"Fringe{side}", "sphere", hair, [x, 0.19, -0.03],
+                            [0.05, 0.09, 0.16]))
+        out.append(mesh("FringeBack", "sphere", hair, [0, 0.17, -0.09], [0.18, 0.09, 0.07]))
+    elif look["hairstyle"] == "mohawk":
+        # Shaved sides and a crest, tall enough to stand out against the sky.
+        out.append(mesh("Hair", "sphere", [(h + s) / 2 for h, s in zip(hair, skin)],
+                        [0, 0.23, -0.02], [0.228, 0.2, 0.248]))
+        out.append(mesh("Crest", "box", hair, [0, 0.34, -0.02], [0.06, 0.1, 0.26]))
+        out.append(mesh("CrestTop", "box", hair, [0, 0.41, -0.01], [0.045, 0.08, 0.16],
+                        rotation=[-10, 0, 0]))
+    elif look["hairstyle"] == "bun":
+        out.append(mesh("Hair", "sphere", hair, [0, 0.245, -0.025], [0.235, 0.2, 0.25]))
+        out.append(mesh("Bun", "sphere", hair, [0, 0.3, -0.11], [0.13, 0.12, 0.12]))
     else:
         out.append(mesh("Hair", "sphere", hair, [0, 0.245, -0.025], [0.235, 0.2, 0.25]))
     hat = look.get("hat")
@@ -262,8 +457,40 @@ def head_meshes(look):
     elif hat == "beret":
         out.append(mesh("Beret", "cylinder", look["hat_colour"], [-0.02, 0.31, 0],
                         [0.27, 0.035, 0.27], rotation=[0, 0, 8]))
+    elif hat == "hardhat":
+        out.append(mesh("HardHat", "sphere", look["hat_colour"], [0, 0.28, 0],
+                        [0.26, 0.19, 0.28]))
+        out.append(mesh("HatBrim", "cylinder", look["hat_colour"], [0, 0.255, 0.02],
+                        [0.3, 0.012, 0.34]))
     if look.get("hood"):
         out.append(mesh("Hood", "sphere", look["hood"], [0, 0.07, -0.1], [0.26, 0.16, 0.14]))
+    out += face_extras(look)
+    return out
+
+
+def face_extras(look):
+    """Glasses, a scar, a beard, a headband: what the new looks add to the face."""
+    out = []
+    eyewear = look.get("eyewear")
+    if eyewear == "sunglasses":
+        out.append(mesh("Sunglasses", "box", [0.03, 0.03, 0.03], [0, 0.22, 0.114],
+                        [0.21, 0.055, 0.025]))
+    elif eyewear == "glasses":
+        out.append(mesh("GlassesFrame", "box", [0.06, 0.05, 0.04], [0, 0.22, 0.114],
+                        [0.2, 0.05, 0.015]))
+        for side, x in (("Left", -0.05), ("Right", 0.05)):
+            out.append(mesh(f"Lens{side}", "box", [0.78, 0.86, 0.9], [x, 0.22, 0.121],
+                            [0.065, 0.034, 0.006]))
+    if look.get("scar"):
+        out.append(mesh("Scar", "box", look["scar"], [0.06, 0.15, 0.1], [0.014, 0.075, 0.012],
+                        rotation=[0, 0, 25]))
+    if look.get("beard"):
+        out.append(mesh("Beard", "sphere", look["beard"], [0, 0.1, 0.06], [0.2, 0.16, 0.15]))
+        out.append(mesh("Moustache", "box", look["beard"], [0, 0.135, 0.112],
+                        [0.1, 0.025, 0.025]))
+    if look.get("headband"):
+        out.append(mesh("Headband", "cylinder", look["headband"], [0, 0.26, -0.01],
+                        [0.245, 0.03, 0.26]))
     return out
 
 
@@ -272,7 +499,13 @@ def torso_meshes(look):
     if look.get("shirt"):
         out.append(mesh("Shirt", "box", look["shirt"], [0, 0.38, 0.112], [0.14, 0.22, 0.01]))
     if look.get("tie"):
-        out.append(mesh("Tie", "box", look["tie"], [0, 0.33, 0.12], [0.05, 0.28, 0.01]))
+        width, length = look.get("tie_size", (0.05, 0.28))
+        out.append(mesh("Tie", "box", look["tie"], [0, 0.47 - length / 2, 0.12],
+                        [width, length, 0.01]))
+    if look.get("vest"):
+        out.append(mesh("Vest", "box", look["vest"], [0, 0.27, 0], [0.42, 0.44, 0.25]))
+        out.append(mesh("VestStripe", "box", [0.85, 0.85, 0.82], [0, 0.2, 0],
+                        [0.43, 0.04, 0.26]))
     if look.get("skirt"):
         out.append(mesh("Waist", "box", look["skirt"], [0, 0.02, 0], [0.36, 0.06, 0.24]))
     if look.get("belt"):
@@ -288,20 +521,42 @@ def arm_meshes(look, side):
     if look.get("short_sleeves"):
         out.append(mesh("Sleeve", "capsule", look["short_sleeves"], [0, -0.08, 0],
                         [0.14, 0.12, 0.14]))
+    part = "LeftArm" if side < 0 else "RightArm"
+    carried = look.get("carry", {}).get(part)
+    if carried:
+        out.append(mesh("Bag", "box", carried, [0, -0.8, 0], [0.1, 0.26, 0.24]))
+    if look.get("pistol") and side > 0:
+        out.append(pistol())
     return out
+
+
+def pistol():
+    """A pistol in the right hand, its muzzle along the arm. It is kept shrunk to nothing in
+    the hand until a clip draws it."""
+    dark = [0.07, 0.07, 0.08]
+    return entity("Pistol", children=[
+        mesh("Slide", "box", dark, [0, -0.06, 0.01], [0.04, 0.2, 0.06]),
+        mesh("Grip", "box", dark, [0, 0.0, -0.06], [0.035, 0.05, 0.11], rotation=[-15, 0, 0]),
+    ], position=[0, -0.63, 0], scale=[PISTOL_HIDDEN] * 3)
 
 
 def leg_meshes(look):
     out = [mesh("Mesh", "capsule", look["bottom"], [0, -0.42, 0], [0.15, 0.43, 0.15]),
            mesh("Shoe", "box", look["shoes"], [0, -0.88, 0.04], [0.12, 0.08, 0.26])]
+    if look.get("shorts"):
+        out.append(mesh("Shorts", "capsule", look["shorts"], [0, -0.14, 0], [0.17, 0.17, 0.17]))
     return out
 
 
 def pelvis_meshes(look):
     if look.get("skirt"):
+        # A longer skirt hangs lower and flares a little more.
+        half = look.get("skirt_length", 0.22)
         return [mesh("Mesh", "box", look["bottom"], [0, -0.02, 0], [0.32, 0.2, 0.2]),
-                mesh("Skirt", "cylinder", look["skirt"], [0, -0.14, 0], [0.46, 0.22, 0.36])]
-    return [mesh("Mesh", "box", look["bottom"], [0, -0.02, 0], [0.34, 0.2, 0.21])]
+                mesh("Skirt", "cylinder", look["skirt"], [0, 0.08 - half, 0],
+                     [0.46 + (half - 0.22) / 2, half, 0.36 + (half - 0.22) / 2])]
+    return [mesh("Mesh", "box", look.get("shorts", look["bottom"]), [0, -0.02, 0],
+                 [0.34, 0.2, 0.21])]
 
 
 def guard_rifle():
@@ -389,8 +644,8 @@ def living(look_id, look):
     return entity(root, components, [build_tree(look, part)], layer=2)
 
 
-def corpse(look_id, look):
-    root = look["name"] + "Corpse"
+def corpse(look_id, look, root=None, scripts=True):
+    root = root or look["name"] + "Corpse"
     paths = {name: "/" + "/".join(p for p in (root, PARTS[name][0], name) if p) for name in ORDER}
 
     def part(name):
@@ -410,8 +665,99 @@ def corpse(look_id, look):
 
     # A small push away from the rooftop (the square's -z side) so the body folds away from
     # the shooter rather than straight down.
+    if not scripts:
+        return entity(root, children=[build_tree(look, part)])
     return entity(root, [("AS_RagdollReplace", {}), ("RagdollForce", {"startingVelocity":
                                                                       [0, 0.2, 1.6]})],
+                  [build_tree(look, part)])
+
+
+# --- The car rides ---------------------------------------------------------------------------
+
+RIDER_HEIGHT = 1.85
+PISTOL_HIDDEN = 0.01   # the pistol's scale while holstered: too small to see
+ARROW_RED = [1.0, 0.08, 0.05]
+
+
+def rider_look(look):
+    # Every rider has a pistol in the hand, shown only when a clip draws it; the ragdoll is
+    # dressed the same so the two trees stay alike part for part.
+    return dict(look, pistol=True)
+
+
+def marker_arrow():
+    """The marker over a targeted person: a red point turned down, 0.5 m over the head."""
+    rings = [mesh(f"Cone{i}", "cylinder", ARROW_RED, [0, 0.035 + 0.07 * i, 0],
+                  [0.08 + 0.11 * i, 0.035, 0.08 + 0.11 * i]) for i in range(4)]
+    shaft = mesh("Shaft", "box", ARROW_RED, [0, 0.46, 0], [0.14, 0.26, 0.14])
+    return entity("Arrow", children=rings + [shaft], active=False,
+                  position=[0, 2.45, 0])
+
+
+def rider(look_id, look):
+    look = rider_look(look)
+
+    def part(name):
+        return entity(name, children=DRESS[name](look), position=list(PARTS[name][1]))
+
+    # One trigger round the whole body: a scripted bullet entering it kills. Layer 2: the
+    # pointer's rays pass through it.
+    components = [
+        ("Animation", {"clips": "clips/rider.yaml", "clip": "idle"}),
+        ("BoxCollider", {"size": [0.6, RIDER_HEIGHT, 0.5], "center": [0, RIDER_HEIGHT / 2, 0],
+                         "is_trigger": True}),
+    ]
+    children = [build_tree(look, part), marker_arrow(),
+                entity("TargetCube", position=[0, 1.35, 0])]
+    return entity(look["name"], components, children, layer=2)
+
+
+def ragdoll(look_id, look):
+    """Like the corpse, with no scripts: the death script poses it from the living body by
+    part name and throws it."""
+    return corpse(look_id, rider_look(look), root=look["name"] + "Ragdoll", scripts=False)
+
+
+# The seated pose, from the seat: hips just above it, the thighs forward and down to the
+# car's floor, the arms down to the rifle on the lap.
+SEAT_PELVIS = (0, 0.12, 0)
+SEATED = {
+    "Torso": [-6, 0, 0],
+    "Head": [4, 0, 0],
+    "LeftArm": [-34, 0, 13],
+    "RightArm": [-34, 0, -13],
+    "LeftLeg": [-72, 0, -4],
+    "RightLeg": [-72, 0, 4],
+}
+
+
+def lap_rifle():
+    dark = [0.07, 0.07, 0.08]
+    wood = [0.36, 0.22, 0.12]
+    return entity("Rifle", children=[
+        mesh("Stock", "box", wood, [0, -0.02, -0.38], [0.05, 0.12, 0.28]),
+        mesh("Body", "box", dark, [0, 0, -0.06], [0.06, 0.08, 0.38]),
+        mesh("Scope", "cylinder", dark, [0, 0.07, -0.04], [0.045, 0.13, 0.045],
+             rotation=[90, 0, 0]),
+        mesh("Barrel", "cylinder", dark, [0, 0.01, 0.38], [0.025, 0.26, 0.025],
+             rotation=[90, 0, 0]),
+    ], position=[-0.04, 0.1, 0.32], rotation=[0, -78, 0])
+
+
+def seated_player():
+    look = PLAYER
+
+    def part(name):
+        children = DRESS[name](look)
+        if name == "Pelvis":
+            children.append(lap_rifle())
+        kw = {"position": list(SEAT_PELVIS if name == "Pelvis" else PARTS[name][1])}
+        if name in SEATED:
+            kw["rotation"] = SEATED[name]
+        return entity(name, children=children, **kw)
+
+    return entity(look["name"], [("Animation", {"clips": "clips/seated.yaml",
+                                                "clip": "SITTING"})],
                   [build_tree(look, part)])
 
 
@@ -441,16 +787,18 @@ def swing(times, amplitude, phase=1):
     return [(t, v * phase) for t, v in zip(times, values)]
 
 
-def clip(name, length, tracks):
-    return {"name": name, "length": length, "tracks": tracks}
+def clip(name, length, tracks, wrap="loop"):
+    return {"name": name, "length": length, "tracks": tracks, "wrap": wrap}
 
 
-def track(part, rotation=None, position=None):
+def track(part, rotation=None, position=None, scale=None):
     t = {"path": PATHS.get(part, part)}
     if rotation is not None:
         t["rotation"] = rotation
     if position is not None:
         t["position"] = position
+    if scale is not None:
+        t["scale"] = scale
     return t
 
 
@@ -458,8 +806,10 @@ def keys(pairs):
     return [[num(t), v] for t, v in pairs]
 
 
-def gait(length, legs, arms, bob, lean, twist, arm_out=5, arms_fixed=None, head_pitch=0):
-    """A walking or running cycle. Negative x swings a limb forward."""
+def gait(length, legs, arms, bob, lean, twist, arm_out=5, arms_fixed=None, head_pitch=0,
+         arm_bias=0):
+    """A walking or running cycle. Negative x swings a limb forward; `arm_bias` holds the
+    swinging arms that far forward."""
     q = [0, length / 4, length / 2, 3 * length / 4, length]
     left_leg = [(t, [-v, 0, 0]) for t, v in swing(q, legs)]
     right_leg = [(t, [v, 0, 0]) for t, v in swing(q, legs)]
@@ -467,8 +817,8 @@ def gait(length, legs, arms, bob, lean, twist, arm_out=5, arms_fixed=None, head_
         left_arm = [(0, arms_fixed[0]), (length, arms_fixed[0])]
         right_arm = [(0, arms_fixed[1]), (length, arms_fixed[1])]
     else:
-        left_arm = [(t, [v, 0, -arm_out]) for t, v in swing(q, arms)]
-        right_arm = [(t, [-v, 0, arm_out]) for t, v in swing(q, arms)]
+        left_arm = [(t, [v + arm_bias, 0, -arm_out]) for t, v in swing(q, arms)]
+        right_arm = [(t, [-v + arm_bias, 0, arm_out]) for t, v in swing(q, arms)]
     low, high = PELVIS_AT[1], PELVIS_AT[1] + bob
     pelvis_pos = [(q[0], [0, low, 0]), (q[1], [0, high, 0]), (q[2], [0, low, 0]),
                   (q[3], [0, high, 0]), (q[4], [0, low, 0])]
@@ -540,17 +890,152 @@ def guard_clips():
     return out
 
 
+# --- The car rides' clips ---------------------------------------------------------------------
+# Poses are whole bodies: every part's rotation, where the pelvis is ("at") and the pistol's
+# scale. Clips run through poses at times; every clip keys every part, so a cross-fade from
+# any clip to any other moves the whole body.
+
+PISTOL_PATH = "Pelvis/Torso/RightArm/Pistol"
+PISTOL_SHOWN = 1
+
+STAND = {
+    "Pelvis": [0, 0, 0], "Torso": [0, 0, 0], "Head": [0, 0, 0],
+    "LeftArm": [0, 0, -4], "RightArm": [0, 0, 4],
+    "LeftLeg": [0, 0, -1], "RightLeg": [0, 0, 1],
+    "at": list(PELVIS_AT), "pistol": PISTOL_HIDDEN,
+}
+
+
+def pose(base=None, **parts):
+    out = dict(base or STAND)
+    out.update(parts)
+    return out
+
+
+# Kneeling: the hips come down to knee height and the legs fold back to the ground.
+KNEEL = pose(at=[0, 0.56, 0], LeftLeg=[58, 0, -6], RightLeg=[58, 0, 6], Head=[8, 0, 0])
+# Arms straight up and apart, a V over the head.
+ARMS_UP = {"LeftArm": [-8, 0, -155], "RightArm": [-8, 0, 155]}
+# Arms up and back, the hands together behind the head.
+ARMS_BEHIND_HEAD = {"LeftArm": [160, 0, 25], "RightArm": [160, 0, -25]}
+# Face down on the ground, head to one side, arms stretched out past it.
+LYING = pose(at=[0, 0.14, 0], Pelvis=[90, 0, 0], Head=[0, 70, 0],
+             LeftArm=[-170, 0, -28], RightArm=[-170, 0, 28],
+             LeftLeg=[0, 0, -6], RightLeg=[0, 0, 6])
+# Both hands on the pistol at arm's length, feet apart.
+AIM = pose(Torso=[4, 0, 0], Head=[4, 0, 0], LeftArm=[-80, 0, 22], RightArm=[-88, 0, -14],
+           LeftLeg=[-12, 0, -4], RightLeg=[10, 0, 4], pistol=PISTOL_SHOWN)
+
+
+def posed(frames):
+    """Tracks through (time, pose) frames."""
+    out = []
+    for part in ORDER:
+        position = keys([(t, p["at"]) for t, p in frames]) if part == "Pelvis" else None
+        out.append(track(part, keys([(t, p[part]) for t, p in frames]), position))
+    out.append(pistol_track([(t, p["pistol"]) for t, p in frames]))
+    return out
+
+
+def pistol_track(scales):
+    return track(PISTOL_PATH, scale=keys([(t, [v, v, v]) for t, v in scales]))
+
+
+def holstered(length):
+    return pistol_track([(0, PISTOL_HIDDEN), (length, PISTOL_HIDDEN)])
+
+
+def rider_clips():
+    kneel_up = pose(KNEEL, **ARMS_UP)
+    kneel_behind = pose(KNEEL, **ARMS_BEHIND_HEAD)
+    stooping = pose(KNEEL, Torso=[30, 0, 0], Head=[-10, 0, 0], LeftArm=[-60, 0, -10],
+                    RightArm=[-60, 0, 10])
+    pleading = pose(at=[0, 0.94, 0], Torso=[12, 0, 0], Head=[18, 0, 0],
+                    LeftArm=[-125, 0, 8], RightArm=[-125, 0, -8],
+                    LeftLeg=[-8, 0, -3], RightLeg=[-8, 0, 3])
+    recoil = pose(AIM, Head=[0, 0, 0], LeftArm=[-98, 0, 22], RightArm=[-106, 0, -14])
+    draw = pose(Torso=[2, 0, 0], RightArm=[16, 0, 14])
+
+    def talk(t, right, left, head, torso):
+        return (t, pose(RightArm=right, LeftArm=left, Head=head, Torso=torso))
+
+    return [
+        clip("idle", 4.0, idle(head_turn=25) + [holstered(4.0)]),
+        clip("running", 0.6, gait(0.6, legs=46, arms=44, bob=0.06, lean=14, twist=8, arm_out=8,
+                                   head_pitch=-10, arm_bias=-10) + [holstered(0.6)]),
+        clip("neeldown_handsback", 0.8, posed([
+            (0, STAND), (0.35, pose(**ARMS_BEHIND_HEAD)), (0.8, kneel_behind)]),
+            wrap="clamp_forever"),
+        clip("neeldown_hands up", 0.8, posed([
+            (0, STAND), (0.3, pose(**ARMS_UP)), (0.8, kneel_up)]), wrap="clamp_forever"),
+        clip("fulldown_onland", 1.2, posed([
+            (0, STAND), (0.5, stooping), (1.2, LYING)]), wrap="clamp_forever"),
+        # Hands kept up, a little unsteady.
+        clip("handsup", 2.0, posed([
+            (0, pose(**ARMS_UP)),
+            (1, pose(Head=[-6, 0, 0], LeftArm=[-12, 0, -148], RightArm=[-12, 0, 148])),
+            (2, pose(**ARMS_UP))])),
+        clip("police gun gng to shoot", 0.5, posed([
+            (0, STAND), (0.18, draw), (0.22, pose(draw, pistol=PISTOL_SHOWN)), (0.5, AIM)]),
+            wrap="clamp_forever"),
+        # Aiming, with a shot's kick now and then.
+        clip("gun_shooting idle", 1.2, posed([
+            (0, AIM), (0.07, recoil), (0.3, AIM), (1.2, AIM)])),
+        # Hunched, head down, both hands up in front: don't shoot.
+        clip("surrender", 1.6, posed([
+            (0, pleading),
+            (0.8, pose(pleading, LeftArm=[-118, 0, 10], RightArm=[-118, 0, -10],
+                       Head=[22, 0, 0])),
+            (1.6, pleading)])),
+        clip("jogging", 0.8, gait(0.8, legs=26, arms=22, bob=0.04, lean=6, twist=5, arm_out=10,
+                                   arm_bias=-30) + [holstered(0.8)]),
+        # Chatting: the hands take turns to make a point, the head nods and turns.
+        clip("talking", 4.0, posed([
+            talk(0, [-15, 0, 8], [-6, 0, -5], [0, 0, 0], [0, 0, 0]),
+            talk(0.7, [-58, 0, -6], [-6, 0, -5], [0, 14, 0], [0, 6, 0]),
+            talk(1.4, [-36, 0, 10], [-8, 0, -5], [8, 8, 0], [0, 4, 0]),
+            talk(2.2, [-12, 0, 6], [-54, 0, 6], [0, -14, 0], [0, -6, 0]),
+            talk(3.0, [-10, 0, 6], [-24, 0, -8], [6, -4, 0], [0, -2, 0]),
+            talk(4.0, [-15, 0, 8], [-6, 0, -5], [0, 0, 0], [0, 0, 0]),
+        ])),
+    ]
+
+
+def seated_clips():
+    sit = dict(SEATED, Pelvis=[0, 0, 0], at=list(SEAT_PELVIS))
+
+    def seated(t, torso, head):
+        return (t, dict(sit, Torso=torso, Head=head))
+
+    frames = [seated(0, [-6, 0, 0], [4, 0, 0]), seated(1, [-5, 0, 1.5], [4, 6, 0]),
+              seated(2, [-6, 0, 0], [5, 0, 0]), seated(3, [-5, 0, -1.5], [4, -6, 0]),
+              seated(4, [-6, 0, 0], [4, 0, 0])]
+    tracks = []
+    for part in ORDER:
+        position = keys([(t, p["at"]) for t, p in frames]) if part == "Pelvis" else None
+        tracks.append(track(part, keys([(t, p[part]) for t, p in frames]), position))
+    return [
+        # Riding along: settled in the seat, swaying a little with the car.
+        clip("SITTING", 4.0, tracks),
+        clip("idle", 4.0, idle()),
+    ]
+
+
+def clip_name(name: str) -> str:
+    return f'"{name}"' if " " in name else name
+
+
 def clips_document(comment: str, clips) -> str:
     out = ["# Generated by tools/make_people.py: change the script and run it again.",
            f"# {comment}", "clips:"]
     for c in clips:
-        out.append(f"  - name: {c['name']}")
+        out.append(f"  - name: {clip_name(c['name'])}")
         out.append(f"    length: {num(c['length'])}")
-        out.append("    wrap: loop")
+        out.append(f"    wrap: {c.get('wrap', 'loop')}")
         out.append("    tracks:")
         for t in c["tracks"]:
             out.append(f"      - path: {t['path']}")
-            for channel in ("rotation", "position"):
+            for channel in ("rotation", "position", "scale"):
                 if channel in t:
                     out.append(f"        {channel}: {flow(t[channel])}")
     return "\n".join(out) + "\n"
@@ -570,6 +1055,8 @@ def main() -> int:
         written.append(relative)
 
     for look_id, look in LOOKS.items():
+        if "enemy" not in look:
+            continue
         save(f"prefabs/person_{look_id}.yaml", document(look["about"], living(look_id, look)))
         save(f"prefabs/corpse_{look_id}.yaml",
              document(f"The ragdoll left when {look['name']} is shot: the living parts, each a "
@@ -580,6 +1067,22 @@ def main() -> int:
     save("clips/guard.yaml", clips_document(
         "The guards' clips: the person's gaits with the rifle held low, and raised when alerted.",
         guard_clips()))
+    for look_id, look in LOOKS.items():
+        if not look.get("rider"):
+            continue
+        save(f"prefabs/rider_{look_id}.yaml",
+             document(f"In the car rides. {look['about']}", rider(look_id, look)))
+        save(f"prefabs/ragdoll_{look_id}.yaml",
+             document(f"The ragdoll that takes {look['name']}'s place when a bullet strikes: the "
+                      "living parts, each a rigid body joined to its parent.",
+                      ragdoll(look_id, look)))
+    save("clips/rider.yaml", clips_document(
+        "How the car rides' people stand, run, kneel, lie down, give up, draw and talk.",
+        rider_clips()))
+    save("prefabs/seated_player.yaml", document(PLAYER["about"], seated_player()))
+    save("clips/seated.yaml", clips_document(
+        "The player in the car: seated, and standing (any other clip ends the seat's).",
+        seated_clips()))
     for relative in written:
         print("wrote content/" + relative)
     return 0
