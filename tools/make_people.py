@@ -312,7 +312,8 @@ LOOKS = {
     },
     "worker": {
         "name": "Worker",
-        "about": "A road worker: a yellow hard hat, a lime safety vest over grey, blue work trousers.",
+        "about": ("A road worker: a yellow hard hat, a lime safety vest over grey, blue work "
+                  "trousers."),
         "rider": True,
         "skin": [0.8, 0.6, 0.45],
         "top": [0.45, 0.46, 0.48],
@@ -724,8 +725,8 @@ SEAT_PELVIS = (0, 0.12, 0)
 SEATED = {
     "Torso": [-6, 0, 0],
     "Head": [4, 0, 0],
-    "LeftArm": [-34, 0, 13],
-    "RightArm": [-34, 0, -13],
+    "LeftArm": [-26, 0, 13],
+    "RightArm": [-26, 0, -13],
     "LeftLeg": [-72, 0, -4],
     "RightLeg": [-72, 0, 4],
 }
@@ -741,7 +742,7 @@ def lap_rifle():
              rotation=[90, 0, 0]),
         mesh("Barrel", "cylinder", dark, [0, 0.01, 0.38], [0.025, 0.26, 0.025],
              rotation=[90, 0, 0]),
-    ], position=[-0.04, 0.1, 0.32], rotation=[0, -78, 0])
+    ], position=[-0.04, 0.01, 0.21], rotation=[0, -78, 0])
 
 
 def seated_player():
