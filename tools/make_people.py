@@ -988,8 +988,9 @@ def rider_clips():
             (0.8, pose(pleading, LeftArm=[-118, 0, 10], RightArm=[-118, 0, -10],
                        Head=[22, 0, 0])),
             (1.6, pleading)])),
-        clip("jogging", 0.8, gait(0.8, legs=26, arms=22, bob=0.04, lean=6, twist=5, arm_out=10,
-                                   arm_bias=-30) + [holstered(0.8)]),
+        # Jogging: shorter strides than running, the arms held forward as if bent.
+        clip("jogging", 0.8, gait(0.8, legs=30, arms=20, bob=0.05, lean=8, twist=5, arm_out=10,
+                                   arm_bias=-40) + [holstered(0.8)]),
         # Chatting: the hands take turns to make a point, the head nods and turns.
         clip("talking", 4.0, posed([
             talk(0, [-15, 0, 8], [-6, 0, -5], [0, 0, 0], [0, 0, 0]),
