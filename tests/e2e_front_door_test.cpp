@@ -50,7 +50,7 @@ TEST_F(FrontDoor, ScenesFollowTheButtons) {
         names.push_back(e["name"].get<std::string>() + (e["additive"].get<bool>() ? "+" : ""));
     const std::vector<std::string> expected{"Launch",      "Essential+",  "FirstScreen",
                                             "Help",        "FirstScreen", "Language",
-                                            "FirstScreen", "Story_Target"};
+                                            "FirstScreen", "Story_Target", "Mission01"};
     EXPECT_EQ(names, expected);
 }
 
@@ -119,13 +119,14 @@ TEST_F(FrontDoor, BriefingOfMissionOneInDanish) {
     EXPECT_EQ(picture(5, "TargetPicture"), "portrait.01");
 }
 
-TEST_F(FrontDoor, LaunchingAMissingLevelIsALoggedErrorNotACrash) {
-    bool logged = false;
-    for (const auto& e : run().of("log"))
-        logged = logged || e["text"].get<std::string>().find("build index 1") != std::string::npos;
-    EXPECT_TRUE(logged);
-    EXPECT_EQ(text(6, "LoadingText"), "<LoadingText not on screen>"); // the canvas went again
-    EXPECT_FALSE(run().element(6, "Loading").is_null());              // still in the briefing
+TEST_F(FrontDoor, LaunchTakesANewPlayerToTheFirstMission) {
+    const auto scenes = run().of("scene");
+    ASSERT_EQ(scenes.size(), 9u);
+    // Launched at 6.6 s: the level loads two seconds later.
+    EXPECT_EQ(scenes[8]["index"], 1);
+    EXPECT_NEAR(scenes[8]["t"].get<double>(), 6.6 + 2.0, 3.5 / 60.0);
+    EXPECT_TRUE(run().element(6, "Loading").is_null()); // the briefing's overlay went with it
+    EXPECT_FALSE(run().element(6, "FireButton").is_null());
     EXPECT_EQ(run().status, 0);
 }
 

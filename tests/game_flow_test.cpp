@@ -505,3 +505,21 @@ TEST_F(GameFlow, EraseScriptErasesTheStoreOnEveryLoad) {
 }
 
 } // namespace
+
+// A level that cannot be loaded brings the player home instead of leaving the loading picture
+// up for good; without a home to go to the game stays where it is.
+TEST_F(GameFlow, AMissingSceneIsLoggedAndBringsThePlayerHome) {
+    t.engine.scenes().requestLoad("Other");
+    t.frames(1);
+    ASSERT_EQ(t.engine.scenes().currentName(), "Other");
+
+    t.engine.scenes().requestLoad(7);
+    t.frames(1);
+    EXPECT_EQ(t.engine.scenes().currentName(), "Other"); // no fallback set: nothing happens
+
+    t.engine.scenes().setFallbackScene("FirstScreen");
+    t.engine.scenes().requestLoad(7);
+    t.engine.scenes().requestLoad("Nowhere");
+    t.frames(1);
+    EXPECT_EQ(t.engine.scenes().currentName(), "FirstScreen");
+}

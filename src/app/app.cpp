@@ -70,6 +70,9 @@ void writeDeviceLanguage(const Options& o) {
 }
 
 bool requestFirstScene(Engine& engine, const Options& o, std::string& error) {
+    // A level or scene that cannot be loaded brings the player home, never leaves them under a
+    // loading picture.
+    engine.scenes().setFallbackScene("FirstScreen");
     if (!o.scene) {
         engine.scenes().requestLoad(0);
         return true;

@@ -1,6 +1,7 @@
 #include "ui/ui_scripts.h"
 
 #include "platform/scene/registry.h"
+#include "ui/ActiveText.h"
 #include "ui/AdjustGUI.h"
 #include "ui/AudioController.h"
 #include "ui/ButtonPress.h"
@@ -33,6 +34,7 @@ void registerUiScripts(platform::ComponentRegistry& r) {
     r.add<makingComeTutorialHide>("makingComeTutorialHide");
     r.add<TouchHereScript>("TouchHereScript");
     r.add<TouchHereScriptLevel02>("TouchHereScriptLevel02");
+    r.add<ActiveText>("ActiveText");
 }
 
 } // namespace game

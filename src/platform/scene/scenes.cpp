@@ -14,8 +14,7 @@ SceneManager::SceneManager(World& world, ContentLibrary& library, Clock& clock)
 void SceneManager::requestLoad(std::string_view name, bool additive) {
     const BuildEntry* entry = library_.sceneByName(name);
     if (!entry) {
-        log::error("cannot load scene \"" + std::string(name) +
-                   "\": it is not in the build list (content/build.yaml)");
+        refuse("scene \"" + std::string(name) + "\"");
         return;
     }
     pending_.push_back({entry, additive});
@@ -24,11 +23,19 @@ void SceneManager::requestLoad(std::string_view name, bool additive) {
 void SceneManager::requestLoad(int buildIndex) {
     const BuildEntry* entry = library_.sceneByIndex(buildIndex);
     if (!entry) {
-        log::error("cannot load the scene of build index " + std::to_string(buildIndex) +
-                   ": it is not in the build list (content/build.yaml)");
+        refuse("the scene of build index " + std::to_string(buildIndex));
         return;
     }
     pending_.push_back({entry, false});
+}
+
+void SceneManager::refuse(const std::string& what) {
+    log::error("cannot load " + what + ": it is not in the build list (content/build.yaml)");
+    const BuildEntry* home = fallback_.empty() ? nullptr : library_.sceneByName(fallback_);
+    if (!home)
+        return;
+    log::error("going back to \"" + fallback_ + "\"");
+    pending_.push_back({home, false});
 }
 
 void SceneManager::applyPending() {

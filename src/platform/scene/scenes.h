@@ -16,9 +16,12 @@ class SceneManager {
   public:
     SceneManager(World& world, ContentLibrary& library, Clock& clock);
 
-    // Unknown scenes are refused with a logged error; the game goes on where it is.
+    // Unknown scenes are refused with a logged error; the fallback scene is loaded instead
+    // (the game's home, so that a missing level never leaves the player under a loading
+    // picture), or without one the game goes on where it is.
     void requestLoad(std::string_view name, bool additive = false);
     void requestLoad(int buildIndex);
+    void setFallbackScene(std::string name) { fallback_ = std::move(name); }
     bool hasPending() const { return !pending_.empty(); }
     // Applies the requests in the order they came: unload the old scene (all but survivors)
     // for a plain load, build the new one, bring it to life in file order, then tell the
@@ -42,6 +45,7 @@ class SceneManager {
         bool additive;
     };
     void apply(const Request& r);
+    void refuse(const std::string& what);
 
     World& world_;
     ContentLibrary& library_;
@@ -51,6 +55,7 @@ class SceneManager {
     std::map<std::string, std::string, std::less<>> templateTags_;
     int currentIndex_ = -1;
     std::string currentName_;
+    std::string fallback_;
     int currentHandle_ = 0;
     int nextHandle_ = 1;
 };
