@@ -57,7 +57,11 @@ float angularDragFor(int gear) {
 }
 
 platform::Vec3 levelled(platform::Vec3 euler) {
-    if (euler.x > kLevelTolerance || euler.z > kLevelTolerance)
+    // Angles read back from a rotation carry round-off: a car set at 5 degrees reads a hair
+    // over, and is still within the tolerance.
+    constexpr float kRoundOff = 1e-3f;
+    const float limit = kLevelTolerance + kRoundOff;
+    if (euler.x > limit || euler.z > limit)
         return {0, euler.y, 0};
     return euler;
 }
