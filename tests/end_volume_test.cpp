@@ -8,6 +8,7 @@
 #include "actors/OnParticleCollision.h"
 #include "actors/levelIncompleteCube.h"
 #include "core/StaticVariables.h"
+#include "localisation/ConstantStrings.h"
 #include "missions/MissionStringSelection.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/scenes.h"
@@ -35,6 +36,7 @@ using testing_support::TraceCapture;
 class EndVolumes : public ::testing::Test {
   protected:
     EndVolumes() : level(world()) {
+        game::ConstantStrings::resetForTests(); // English, whatever ran before
         game::StaticVariables::Mission_Complete_Reason = "Every smuggler is down.";
         game::StaticVariables::Mission_Failed_Reason = "An innocent died.";
         game::MissionStringSelection::LevelSelection = 11;

@@ -5,6 +5,7 @@
 #include "actors/DieAnimationPlay.h"
 #include "actors/DieAnimationPoilice.h"
 #include "core/StaticVariables.h"
+#include "localisation/ConstantStrings.h"
 #include "missions/MissionStringSelection.h"
 #include "platform/animation/animation.h"
 #include "platform/physics/physics.h"
@@ -38,6 +39,7 @@ constexpr int kAccomplished = 5;
 class PersonDeathTest : public ::testing::Test {
   protected:
     PersonDeathTest() : level(world()) {
+        game::ConstantStrings::resetForTests(); // English, whatever ran before
         game::StaticVariables::Mission_Complete_Reason = "The target is down.";
         game::StaticVariables::Mission_Failed_Reason = "An innocent died.";
         game::MissionStringSelection::LevelSelection = 3;
