@@ -4,6 +4,7 @@
 #include "platform/random.h"
 #include "platform/render/camera.h"
 #include "platform/render/line_renderer.h"
+#include "platform/render/reports.h"
 #include "platform/scene/entity.h"
 #include "platform/scene/scenes.h"
 #include "platform/scene/world.h"
@@ -19,6 +20,8 @@ namespace {
 constexpr Vec3 kStandardGravity{0, -9.81f, 0};
 // Frame times such as 1/60 s do not add up exactly; a rate owed 9.9999 particles owes 10.
 constexpr double kRateRounding = 1e-6;
+// More than the collision margin (4 cm) within which a ray starting by a shape misses it.
+constexpr float kSurfaceSlack = 0.05f; // metres
 
 Vec3 worldGravity() {
     if (const PhysicsWorld* physicsWorld = physics::installed())
@@ -54,6 +57,13 @@ template <class T> std::vector<T*> liveOnes(const World& world) {
     return out;
 }
 
+bool within(const Entity& e, const Entity& ancestor) {
+    for (const Entity* p = &e; p; p = p->parent())
+        if (p == &ancestor)
+            return true;
+    return false;
+}
+
 } // namespace
 
 void ParticleEmitter::describe(Fields<ParticleEmitter>& f) {
@@ -73,7 +83,9 @@ void ParticleEmitter::describe(Fields<ParticleEmitter>& f) {
         .field("damping", &ParticleEmitter::damping)
         .field("color", &ParticleEmitter::color)
         .field("end_color", &ParticleEmitter::endColor)
-        .field("autodestruct", &ParticleEmitter::autodestruct);
+        .field("autodestruct", &ParticleEmitter::autodestruct)
+        .field("collides", &ParticleEmitter::collides)
+        .field("collision_layers", &ParticleEmitter::collisionLayers);
 }
 
 void ParticleEmitter::onActivated() {
@@ -113,22 +125,49 @@ Color ParticleEmitter::colorOf(const Particle& p) const {
     return mix(color, endColor, t);
 }
 
-void ParticleEmitter::move(float deltaTime) {
+Entity* ParticleEmitter::firstHit(PhysicsWorld& physicsWorld, Vec3 from, Vec3 to) const {
+    const Vec3 step = to - from;
+    const float length = glm::length(step);
+    if (!(length > 0))
+        return nullptr;
+    // A move that ends on a surface is not a hit, and a ray that starts on it (or within the
+    // shape's margin) does not see it either: each ray starts a little behind the particle.
+    const Vec3 start = from - step * (kSurfaceSlack / length);
+    for (const RaycastHit& hit :
+         physicsWorld.raycastAll(start, step, length + kSurfaceSlack, collisionLayers)) {
+        // An effect starts inside its own source's shapes (a tanker's blast): those do not
+        // stop it.
+        if (hit.collider->isTrigger || within(hit.entity(), entity()))
+            continue;
+        return &hit.entity();
+    }
+    return nullptr;
+}
+
+void ParticleEmitter::move(float deltaTime, std::vector<Ref<Entity>>& hits) {
     const Vec3 fall = worldGravity() * gravity * deltaTime;
     const float kept = std::pow(std::max(damping, 0.0f), deltaTime);
+    PhysicsWorld* physicsWorld = collides ? physics::installed() : nullptr;
     std::erase_if(particles_, [&](Particle& p) {
         p.age += deltaTime;
         if (p.age >= p.energy)
             return true;
         p.velocity = (p.velocity + fall) * kept;
+        const Vec3 from = p.position;
         p.position += p.velocity * deltaTime;
-        return false;
+        if (!physicsWorld)
+            return false;
+        Entity* hit = firstHit(*physicsWorld, from, p.position);
+        if (hit)
+            hits.emplace_back(hit);
+        return hit != nullptr;
     });
 }
 
-void ParticleEmitter::advance(float deltaTime) {
+std::vector<Ref<Entity>> ParticleEmitter::advance(float deltaTime) {
     // The living move first; those born now start where they spawn.
-    move(deltaTime);
+    std::vector<Ref<Entity>> hits;
+    move(deltaTime, hits);
 
     const bool turnedOn = emit && !wasEmitting_;
     wasEmitting_ = emit;
@@ -144,14 +183,31 @@ void ParticleEmitter::advance(float deltaTime) {
 
     if (autodestruct && emittedOnce_ && particles_.empty() && !entity().markedForDestruction())
         scenes::destroy(entity());
+    return hits;
 }
 
 namespace particles {
 
 void advanceAll(World& world, float deltaTime) {
+    struct Report {
+        Ref<ParticleEmitter> emitter;
+        Ref<Entity> hit;
+    };
     // Gathered first: an emitter done with its entity only marks it for the frame's end.
+    std::vector<Report> reports;
     for (ParticleEmitter* e : liveOnes<ParticleEmitter>(world))
-        e->advance(deltaTime);
+        for (Ref<Entity>& hit : e->advance(deltaTime))
+            reports.push_back({e, std::move(hit)});
+    // Every emitter has moved: handlers may now change anything.
+    for (const Report& r : reports) {
+        ParticleEmitter* emitter = r.emitter.get();
+        if (!emitter || !r.hit)
+            continue;
+        tellComponents(emitter->entity(), "particle hit", [&r](Component& c) {
+            if (Entity* hit = r.hit.get())
+                c.onParticleHit(*hit);
+        });
+    }
 }
 
 namespace {

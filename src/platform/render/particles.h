@@ -12,6 +12,14 @@
 // A one-shot's burst on activation waits for the emitter's first advance, so that a script
 // may still place and turn a fresh copy (an impact facing the surface) before it spawns.
 // Unless a physics world is installed, `gravity` multiplies the standard 9.81 m/s^2 downwards.
+//
+// A colliding emitter (`collides`) tests each particle's move of the frame, a ray from where it
+// was to where it goes, against the installed physics world's colliders on `collisionLayers`;
+// triggers and the colliders of the emitter's own entity and its children are passed through.
+// A particle that meets a collider dies there, and every active component on the emitter's
+// entity hears onParticleHit(the collider's entity), once per particle. The reports of all
+// emitters are collected while they move and delivered after, still in step 8, so a handler
+// may destroy anything, the emitter included. Without a physics world nothing collides.
 
 #include "platform/scene/registry.h"
 
@@ -21,6 +29,7 @@
 namespace platform {
 
 class Camera;
+class PhysicsWorld;
 class World;
 
 class ParticleEmitter : public Component {
@@ -39,6 +48,8 @@ class ParticleEmitter : public Component {
     Color color{1, 1, 1, 1};
     Color endColor{1, 1, 1, 0};
     bool autodestruct = false; // destroy the entity once emitted out
+    bool collides = false;
+    int collisionLayers = ~0; // bit n set: colliders on layer n stop particles
 
     struct Particle {
         Vec3 position{0};
@@ -58,13 +69,18 @@ class ParticleEmitter : public Component {
     // The colour of a particle at its age.
     Color colorOf(const Particle& p) const;
 
-    // Emission and motion over `deltaTime` game seconds.
-    void advance(float deltaTime);
+    // Emission and motion over `deltaTime` game seconds. Returns the entities whose colliders
+    // particles met, one entry per particle, for the caller to report.
+    std::vector<Ref<Entity>> advance(float deltaTime);
 
   private:
     // A one-shot's burst: a random count in [minEmission, maxEmission).
     void burst();
-    void move(float deltaTime);
+    // Moves the living; those that meet a collider die and their colliders' entities go to
+    // `hits`.
+    void move(float deltaTime, std::vector<Ref<Entity>>& hits);
+    // The entity of the first collider on the way from `from` to `to`, or nullptr.
+    Entity* firstHit(PhysicsWorld& physicsWorld, Vec3 from, Vec3 to) const;
 
     std::vector<Particle> particles_;
     double emissionDebt_ = 0; // the fraction of a particle owed by the rate so far
@@ -80,7 +96,7 @@ struct EffectQuad {
 };
 
 namespace particles {
-// Advances every live emitter in the world (engine step 8).
+// Advances every live emitter in the world, then reports their particle hits (engine step 8).
 void advanceAll(World& world, float deltaTime);
 // What `camera` draws of the enabled emitters and line renderers on active entities whose
 // layer its culling mask holds, far to near for blending.
