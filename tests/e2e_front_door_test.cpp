@@ -126,7 +126,6 @@ TEST_F(FrontDoor, LaunchTakesANewPlayerToTheFirstMission) {
     EXPECT_EQ(scenes[8]["index"], 1);
     EXPECT_NEAR(scenes[8]["t"].get<double>(), 6.6 + 2.0, 3.5 / 60.0);
     EXPECT_TRUE(run().element(6, "Loading").is_null()); // the briefing's overlay went with it
-    EXPECT_FALSE(run().element(6, "FireButton").is_null());
     EXPECT_EQ(run().status, 0);
 }
 

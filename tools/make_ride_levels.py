@@ -226,7 +226,7 @@ def volume(name, z, components, depth=3, width=14):
 # --- The car -----------------------------------------------------------------------------------
 
 
-def player_car(start_z, torque=260):
+def player_car(start_z, torque=600):
     return prefab("prefabs/player_car.yaml", position=[DRIVE_X, 0.05, start_z],
                   overrides={"CarMove_Script": {"waypointContainer": "/Waypoints",
                                                 "EngineTorque": torque}})
@@ -253,7 +253,7 @@ def text(name, offset, size, enabled=True, anchor="middle_center", alignment="ce
     return entity(name, [("GUIText", fields)] + list(extra), position=[0, 0, z])
 
 
-def screen(targets, captions=False):
+def screen(targets, captions=False, come_out_caption=False):
     """The controls, hints, result screen and loading picture of a car-ride level.
     `targets`: the paths of the TargetCubes the next / previous buttons step through."""
     textures, texts = [], []
@@ -269,7 +269,7 @@ def screen(targets, captions=False):
         return e
 
     tops = [
-        t("FireButton", "button.fire", [384, 14, 80, 80], z=2, extra=[
+        t("FireButton", "button.fire", [384, 14, 80, 80], z=2, enabled=False, extra=[
             ("BulletShooting", {"bulletShootingPoint": SPAWN, "bulletTemplate": BULLET,
                                 "bulletFireTexture": SPAWN + "/Flash",
                                 "texturGlowNormal": ["button.fire.glow", "button.fire"]})]),
@@ -284,7 +284,8 @@ def screen(targets, captions=False):
                                         "NextTargetButtonScript": "/NextTargetButton",
                                         "textureGlow": "button.target.previous.glow"})]),
         t("ComeOutButton", "button.comeout", [14, 120, 56, 56], z=2, enabled=False,
-          extra=[("ButtonPress", {"normalTexture": "button.comeout"})]),
+          extra=[("ButtonPress", {"normalTexture": "button.comeout"}),
+                 ("ComeOutOfCar", {"Controls": ["/FireButton"], "Hide": ["/ComeTutorial"]})]),
         t("ComeTutorial", "hint.comeout", [80, 112, 68, 68], z=2, enabled=False),
         # The result screen: hidden until an outcome shows it.
         t("ResultShade", "panel.result", [100, 30, 280, 230], z=3, enabled=False),
@@ -307,13 +308,18 @@ def screen(targets, captions=False):
         t("Loading", "loading", [0, 0, 480, 320], z=8, enabled=False),
         g("LoadingText", [240, 160], 16, enabled=False, z=9),
     ]
+    if come_out_caption:
+        tops.append(g("CaptionComeOut", [44, 104], 11, enabled=False,
+                      extra=[("ActiveText", {"key": "Tap_to_ComeOut"})]))
     if captions:
         tops += [
             g("CaptionShoot", [424, 104], 11, enabled=False,
               extra=[("ActiveText", {"key": "Tap_to_Shoot"})]),
-            g("CaptionNext", [90, 70], 11, enabled=False,
+            g("CaptionNext", [64, 66], 11, enabled=False, anchor="middle_left",
+              alignment="left",
               extra=[("ActiveText", {"key": "Tap_to_Next"})]),
-            g("CaptionPrevious", [38, 88], 11, enabled=False,
+            g("CaptionPrevious", [14, 84], 11, enabled=False, anchor="middle_left",
+              alignment="left",
               extra=[("ActiveText", {"key": "PreviousTarget"})]),
         ]
     tops.append(entity("ResultButtons", [("HomeNextButtonsEnabling", {
@@ -366,10 +372,12 @@ PALETTE_TOWN = [[0.78, 0.66, 0.52], [0.66, 0.56, 0.5], [0.84, 0.8, 0.7], [0.6, 0
                 [0.72, 0.74, 0.7]]
 
 
-def common(route, start_z, end_z, targets, zoom_z, start_entry=0, next_button=True,
+def common(start_z, end_z, targets, zoom_z, start_entry=0, next_button=True,
            start_targets=None):
-    """The route with its volumes, the car and the screen, shared by every car-ride level."""
+    """The route with its volumes, the car and the screen, shared by every car-ride level.
+    The waypoints lie ahead of the car, up the street and past the end volume."""
     start_list = start_targets if start_targets is not None else targets
+    route = list(range(int(start_z) + 50, int(end_z) + 150, 50))
     return [
         waypoints(route),
         player_car(start_z),
@@ -400,7 +408,6 @@ def cube(name):
 def mission01():
     """Parker Junior outside a cafe on a quiet street: the tutorial."""
     parker = person("ParkerJunior", "parker", (10.5, 0.16, 70), -90, required=1, clip="talking")
-    route = [-150, -100, -50, 0, 50, 100, 150, 200, 260]
     tops = [
         lighting(),
         street(-180, 300),
@@ -415,11 +422,15 @@ def mission01():
         ]),
         parked_car("ParkedCar0", -4.2, 20, [0.2, 0.3, 0.6]),
         parked_car("ParkedCar1", 4.2, 120, [0.7, 0.7, 0.72]),
-        volume("ComeOutHint", -40, [("TouchHereScript", {"ComeTutorial": "/ComeTutorial"})]),
+        volume("ComeOutHint", 22, [
+            ("TouchHereScript", {"ComeTutorial": "/ComeTutorial"}),
+            ("TouchHereScriptLevel02", {"GuiTextTouch": "/CaptionComeOut",
+                                        "GuiTextNext": "/CaptionComeOut",
+                                        "GuiTextPrevious": "/CaptionComeOut"})]),
     ] + parker
     targets = ["/ParkerJunior/TargetCube"]
-    tops += common(route, -160, 130, targets, -20, next_button=False)
-    tops += screen(targets)
+    tops += common(-40, 130, targets, 25, next_button=False)
+    tops += screen(targets, come_out_caption=True)
     return ("Mission 1: Parker Junior at a cafe table on a quiet town street. The player rides\n"
             "north along it; the zoom volume narrows the view on the cafe; the end volume is\n"
             "past the last house, where the target has escaped.", tops)
@@ -446,7 +457,7 @@ def mission02():
         ]),
         parked_car("ParkedCar0", -4.2, 30, [0.75, 0.7, 0.2]),
         parked_car("ParkedCar1", 4.2, 110, [0.25, 0.45, 0.3]),
-        volume("CaptionHint", -30, [("TouchHereScriptLevel02", {
+        volume("CaptionHint", 12, [("TouchHereScriptLevel02", {
             "GuiTextTouch": "/CaptionShoot", "GuiTextNext": "/CaptionNext",
             "GuiTextPrevious": "/CaptionPrevious"})]),
     ]
@@ -454,7 +465,7 @@ def mission02():
         tops += person(name, look, at, heading, required=1, innocent=innocent, clip=clip,
                        escape=escape)
     targets = [cube(p[0]) for p in people]
-    tops += common([-150, -100, -50, 0, 50, 100, 150, 200, 260], -160, 125, targets, -20)
+    tops += common(-40, 125, targets, 18)
     tops += screen(targets, captions=True)
     return ("Mission 2: Aaron Joe, who likes wearing red, waits at a bus stop among three other\n"
             "people. The view starts on the first of them: the player picks him out with the\n"
@@ -484,7 +495,7 @@ def mission03():
     tops += person("BoardMember2", "board2", (10.6, 0.16, 83), -70, required=2, clip="talking",
                    escape=0, extra=[runner(True, "/LimoDoor")])
     targets = [cube("BoardMember1"), cube("BoardMember2")]
-    tops += common([-150, -100, -50, 0, 50, 100, 150, 200, 260], -160, 140, targets, -5)
+    tops += common(-80, 140, targets, -5)
     tops += screen(targets)
     return ("Mission 3: two board members step out of their company's tower. At the first shot\n"
             "the other one runs, one for the tower's door, one for the waiting limousine, and is\n"
@@ -510,7 +521,7 @@ def mission04():
         tops += person(name, look, at, heading, required=4, clip="gun_shooting idle",
                        escape=0, extra=[runner(False, f"/Cover{i}", speed=0.07)])
     targets = [cube(g[0]) for g in gangs]
-    tops += common([-150, -100, -50, 0, 50, 100, 150, 200, 260], -160, 150, targets, -10)
+    tops += common(-80, 150, targets, -10)
     tops += screen(targets)
     return ("Mission 4: two rival gangs face each other across a run-down street. At the first\n"
             "shot they run for cover behind the walls and kneel there, still in sight.", tops)
