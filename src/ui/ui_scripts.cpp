@@ -7,6 +7,7 @@
 #include "ui/ButtonPress.h"
 #include "ui/ButtonTesting.h"
 #include "ui/Button_Help_menu.h"
+#include "ui/ComeOutOfCar.h"
 #include "ui/EnablingGUITextsReason.h"
 #include "ui/OvCanvasScaler.h"
 #include "ui/RotaingLoadingCircle.h"
@@ -35,6 +36,7 @@ void registerUiScripts(platform::ComponentRegistry& r) {
     r.add<TouchHereScript>("TouchHereScript");
     r.add<TouchHereScriptLevel02>("TouchHereScriptLevel02");
     r.add<ActiveText>("ActiveText");
+    r.add<ComeOutOfCar>("ComeOutOfCar");
 }
 
 } // namespace game
