@@ -5,6 +5,10 @@
 #include "platform/engine.h"
 #include "platform/gui/legacy.h"
 #include "platform/log.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particles.h"
 #include "platform/scene/world.h"
 #include "platform/tasks.h"
 #include "platform/trace.h"
@@ -66,6 +70,9 @@ class Recorder : public Component {
     void onLateFrame() override { note("late frame"); }
     void onGui() override { note("gui"); }
     void onSceneLoaded() override { note("scene loaded"); }
+    void onParticleHit(Entity&) override { note("particle hit"); }
+    void onVisible() override { note("visible"); }
+    void onInvisible() override { note("invisible"); }
     void onDestroyed() override { note("destroyed"); }
 
     platform::Task tick() {
@@ -220,6 +227,28 @@ TEST_F(FrameOrder, OneFrameRunsItsMomentsInTheDocumentedOrder) {
                             "Probe late frame", "Doomed late frame", "Second late frame",
                             "Probe gui", "Doomed gui", "Second gui", "Doomed deactivated",
                             "Doomed destroyed"));
+}
+
+// Particle hits are told once the emitters have moved (step 8), before "late frame"; visible /
+// invisible after the cameras' step, before the GUI pass.
+TEST_F(FrameOrder, ParticleHitsComeBeforeTheLateFrameAndSightAfterIt) {
+    Entity& wall = entity("Wall");
+    wall.setPosition({0, 0, 0.15f}); // its face at z = 0.1, within the first frame's move
+    wall.addComponent<platform::BoxCollider>().size = {4, 4, 0.1f};
+    Entity& eye = entity("Eye");
+    eye.setPosition({0, 0, -5});
+    eye.addComponent<platform::Camera>();
+    Recorder& blast = recorded("Blast");
+    blast.entity().addComponent<platform::MeshRenderer>();
+    auto& emitter = blast.entity().addComponent<platform::ParticleEmitter>();
+    emitter.emit = false;
+    emitter.collides = true;
+    emitter.minEnergy = emitter.maxEnergy = 100;
+    emitter.worldVelocity = {0, 0, 10};
+    emitter.Emit(1);
+
+    EXPECT_THAT(of(frame(), "Blast"), ElementsAre("first frame", "physics step", "every frame",
+                                                  "particle hit", "late frame", "visible", "gui"));
 }
 
 TEST_F(FrameOrder, LoadedSceneIsCreatedAndActivatedInFileOrderBeforeAnyFirstFrame) {

@@ -5,7 +5,6 @@
 #include "platform/physics/physics.h"
 #include "platform/render/particles.h"
 #include "platform/scene/world.h"
-#include "support/named_cases.h"
 #include "support/test_engine.h"
 
 #include <gmock/gmock.h>

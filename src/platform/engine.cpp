@@ -10,6 +10,7 @@
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particles.h"
+#include "platform/render/visibility.h"
 #include "platform/smooth_look_at.h"
 #include "platform/trace.h"
 
@@ -124,7 +125,7 @@ void Engine::runFrame(double realSeconds) {
     //    so one created later in this frame waits for the next frame's step 3.
     world_->runFirstFrames();
     // 4. The fixed steps that are due: physics-step callbacks, then the simulation and its
-    //    reports (trigger, collision, particle hits).
+    //    reports (trigger, collision).
     for (int steps = clock_.takeFixedSteps(); steps > 0; --steps) {
         world_->dispatch([](Component& c) { c.onPhysicsStep(); }, "physics step");
         physics_.step(clock_.fixedDeltaTime());
@@ -140,13 +141,16 @@ void Engine::runFrame(double realSeconds) {
     // 8. Animation: clips advance by the frame's game time and write their poses, after the
     //    tweens moved things and before "late frame" scripts read the poses.
     animation::advanceAll(*world_, clock_.deltaTime());
-    //    Particles emit and move by the frame's game time, before late-frame scripts see them.
+    //    Particles emit and move by the frame's game time, before late-frame scripts see them;
+    //    then the particle hits of every emitter are reported.
     particles::advanceAll(*world_, clock_.deltaTime());
     // 9. "Late frame".
     world_->dispatch([](Component& c) { c.onLateFrame(); }, "late frame");
-    // 10. Cameras draw by depth.
+    // 10. Cameras draw by depth. Then, drawn or not (headless), the mesh renderers whose
+    //     visibility to the cameras changed tell their entities: visible or invisible.
     if (drawer_)
         drawer_->drawCameras(*world_);
+    visibility::reportChanges(*world_, screen::width(), screen::height());
     // 11. The GUI pass: immediate-mode GUI, then the frame's element list.
     const Vec2 pressAt = input_.pointerPressPosition();
     const Vec2 at = input_.pointerPosition();

@@ -53,6 +53,13 @@ class MeshRenderer : public Component {
     // an earlier engine is never taken for a recent one.
     static inline long long drawPasses = 0;
     mutable long long drawnInPass = 0;
+
+    // Whether a camera would draw it, as of this frame's visibility pass (render/visibility.h).
+    bool isVisible() const { return visible_; }
+
+  private:
+    friend class VisibilityPass;
+    bool visible_ = false;
 };
 
 } // namespace platform
