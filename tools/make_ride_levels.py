@@ -495,7 +495,7 @@ def mission03():
     tops += person("BoardMember2", "board2", (10.6, 0.16, 83), -70, required=2, clip="talking",
                    escape=0, extra=[runner(True, "/LimoDoor")])
     targets = [cube("BoardMember1"), cube("BoardMember2")]
-    tops += common(-80, 140, targets, -5)
+    tops += common(-40, 140, targets, 38)
     tops += screen(targets)
     return ("Mission 3: two board members step out of their company's tower. At the first shot\n"
             "the other one runs, one for the tower's door, one for the waiting limousine, and is\n"
@@ -521,7 +521,7 @@ def mission04():
         tops += person(name, look, at, heading, required=4, clip="gun_shooting idle",
                        escape=0, extra=[runner(False, f"/Cover{i}", speed=0.07)])
     targets = [cube(g[0]) for g in gangs]
-    tops += common(-80, 150, targets, -10)
+    tops += common(-40, 150, targets, 30)
     tops += screen(targets)
     return ("Mission 4: two rival gangs face each other across a run-down street. At the first\n"
             "shot they run for cover behind the walls and kneel there, still in sight.", tops)
