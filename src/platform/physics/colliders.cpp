@@ -5,6 +5,7 @@
 #include "platform/physics/joint.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_world_impl.h"
+#include "platform/physics/wheel_collider.h"
 
 #include <algorithm>
 #include <atomic>
@@ -207,6 +208,7 @@ void registerPhysicsComponents(ComponentRegistry& r) {
     r.add<CharacterController>("CharacterController");
     r.add<CharacterMotor>("CharacterMotor");
     r.add<CharacterJoint>("CharacterJoint");
+    r.add<WheelCollider>("WheelCollider");
 }
 
 } // namespace platform

@@ -17,6 +17,11 @@
 // collected first and delivered after, so a handler may destroy anything: reports to or
 // about objects gone meanwhile are skipped, and Bullet objects of removed colliders leave the
 // simulation after the step.
+//
+// A fast body (a scripted bullet) is swept along each step's path: every trigger volume it
+// crossed is entered in that step, in the order met, and left at the next unless it still
+// overlaps; one that moved farther than its own thickness stops at the first solid it met.
+// Bodies with WheelColliders below them are vehicles (wheel_collider.h).
 
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/registry.h"

@@ -121,6 +121,7 @@ PhysicsWorld::Impl::~Impl() {
 }
 
 void PhysicsWorld::Impl::destroyGroup(PhysicsGroup& g) {
+    g.vehicle.reset(); // its wheels keep their spin for the vehicle built next
     if (g.rigid) {
         for (Joint& j : joints)
             if (j.constraint && (j.a == g.rigid.get() || j.b == g.rigid.get())) {
@@ -257,6 +258,49 @@ void PhysicsWorld::Impl::reconcile() {
         if (wantedCharacters.contains(c.get()) && !keptCharacters.contains(c.get()))
             buildCharacter(static_cast<CharacterController&>(*c));
     rebuildJoints();
+    reconcileVehicles();
+}
+
+// Every body with active wheels below it runs one vehicle of exactly those wheels; a body
+// rebuilt above (or a wheel come or gone) gets a new one.
+void PhysicsWorld::Impl::reconcileVehicles() {
+    std::erase_if(wheels,
+                  [](const Ref<WheelCollider>& w) { return !w || !w->isActiveAndEnabled(); });
+    std::unordered_map<const Rigidbody*, std::vector<WheelCollider*>> byBody;
+    for (const Ref<WheelCollider>& w : wheels)
+        if (const Rigidbody* b = w->attachedRigidbody())
+            byBody[b].push_back(w.get());
+    for (const auto& g : groups) {
+        if (!g->rigid || !g->body) {
+            g->vehicle.reset();
+            continue;
+        }
+        const auto it = byBody.find(g->body.get());
+        if (it == byBody.end()) {
+            g->vehicle.reset();
+            continue;
+        }
+        if (g->vehicle && g->vehicle->carries(it->second))
+            continue;
+        g->vehicle.reset();
+        g->vehicle = std::make_unique<Vehicle>(world, *g, it->second);
+    }
+}
+
+void PhysicsWorld::Impl::addWheel(WheelCollider& w) {
+    wheels.emplace_back(&w);
+    dirty = true;
+}
+
+void PhysicsWorld::Impl::removeWheel(WheelCollider& w) {
+    std::erase_if(wheels, [&](const Ref<WheelCollider>& r) { return r.get() == &w; });
+    dirty = true;
+}
+
+void PhysicsWorld::Impl::checkBodyFrames() {
+    for (const auto& g : groups)
+        if (g->rigid && g->body && g->centerOfMass != g->body->centerOfMass)
+            dirty = true;
 }
 
 // A controller is a kinematic object of its own, always upright: dynamic bodies collide with
@@ -384,6 +428,12 @@ void PhysicsWorld::Impl::buildGroup(Entity& root, Rigidbody* body,
         g->rigid = std::make_unique<btRigidBody>(info);
         g->rigid->setUserIndex(kOwnerBody);
         g->rigid->setUserPointer(g.get());
+        if (g->compound->getNumChildShapes() > 0) {
+            btVector3 low, high;
+            g->compound->getAabb(btTransform::getIdentity(), low, high);
+            const btVector3 half = (high - low) * 0.5f;
+            g->innerRadius = std::min({half.x(), half.y(), half.z()});
+        }
         applyBody(*g, *body, false);
         world.addRigidBody(g->rigid.get());
     }
@@ -395,6 +445,11 @@ void PhysicsWorld::Impl::applyBody(PhysicsGroup& g, const Rigidbody& b, bool reA
     if (reAdd)
         world.removeRigidBody(&r);
     const float mass = b.isKinematic ? 0.0f : std::max(b.mass, 1e-4f);
+    // A body made kinematic stops where it is; it moves only with its entity from now on.
+    if (b.isKinematic && !g.applied.isKinematic) {
+        r.setLinearVelocity(btVector3(0, 0, 0));
+        r.setAngularVelocity(btVector3(0, 0, 0));
+    }
     btVector3 inertia(0, 0, 0);
     if (mass > 0) {
         if (g.compound->getNumChildShapes() > 0)
@@ -426,6 +481,10 @@ void PhysicsWorld::Impl::applyBody(PhysicsGroup& g, const Rigidbody& b, bool reA
 }
 
 PhysicsGroup* PhysicsWorld::Impl::groupOf(const Rigidbody& b) {
+    // A force given right after a new centre of mass goes to the body built around it.
+    for (const auto& g : groups)
+        if (g->rigid && g->body.get() == &b && g->centerOfMass != b.centerOfMass)
+            dirty = true;
     reconcile();
     for (const auto& g : groups)
         if (g->rigid && g->body.get() == &b)
@@ -499,8 +558,18 @@ void PhysicsWorld::Impl::syncTransforms() {
             const Rigidbody& b = *g.body;
             const AppliedBody now{b.mass,       b.drag,        b.angularDrag,
                                   b.useGravity, b.isKinematic, b.constraints};
-            if (!(now == g.applied))
-                applyBody(g, b, true);
+            if (AppliedBody damped = g.applied; !(now == g.applied)) {
+                damped.drag = now.drag;
+                damped.angularDrag = now.angularDrag;
+                // Drag alone (a car sets it every step) is only Bullet's damping: the body
+                // stays in the world as it is.
+                if (damped == now) {
+                    g.rigid->setDamping(dampingOf(b.drag), dampingOf(b.angularDrag));
+                    g.applied = now;
+                } else {
+                    applyBody(g, b, true);
+                }
+            }
             const Vec3 p = g.root->position();
             const Quat q = g.root->rotation();
             const btTransform frame = bodyWorld(*g.root, g.centerOfMass);
@@ -595,16 +664,28 @@ void PhysicsWorld::Impl::writeBack() {
 
 void PhysicsWorld::Impl::step(float dt) {
     checkCharacterShapes();
+    checkBodyFrames();
     reconcile();
     syncTransforms();
-    // Contact reports give the velocities from before the collision's impulses.
-    velocitiesBefore.clear();
     for (const auto& g : groups)
-        if (g->rigid)
+        if (g->vehicle)
+            g->vehicle->beforeStep(dt);
+    // Contact reports give the velocities from before the collision's impulses; the trigger
+    // sweep starts where the bodies were.
+    velocitiesBefore.clear();
+    framesBefore.clear();
+    for (const auto& g : groups)
+        if (g->rigid) {
             velocitiesBefore[g->rigid.get()] = g->rigid->getLinearVelocity();
+            framesBefore[g->rigid.get()] = g->rigid->getWorldTransform();
+        }
     // One step of exactly dt: the engine runs the fixed steps itself.
     world.stepSimulation(dt, 0);
+    stopFastBodies();
     writeBack();
+    for (const auto& g : groups)
+        if (g->vehicle)
+            g->vehicle->afterStep(dt);
     collectAndDeliver();
     // Colliders removed by the reports leave Bullet now, after the step.
     reconcile();
@@ -631,6 +712,126 @@ struct TouchTest : btCollisionWorld::ContactResultCallback {
 };
 
 } // namespace
+
+namespace {
+
+// The first solid a moving shape runs into, skipping its own body, triggers, and surfaces it
+// slides along or moves away from.
+struct SolidSweep : btCollisionWorld::ClosestConvexResultCallback {
+    const btCollisionObject* self;
+    btVector3 motion;
+    SolidSweep(const btCollisionObject* me, const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to), self(me), motion(to - from) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return o && o != self && o->hasContactResponse();
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool inWorld) override {
+        const btVector3 n =
+            inWorld ? r.m_hitNormalLocal
+                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        if (motion.dot(n) >= 0)
+            return m_closestHitFraction;
+        return ClosestConvexResultCallback::addSingleResult(r, inWorld);
+    }
+};
+
+// Every trigger volume a moving shape sweeps through, with the fraction of the move at which
+// it meets each; the mover's own triggers go with it and are left out.
+struct TriggerSweep : btCollisionWorld::ConvexResultCallback {
+    const PhysicsGroup* mover;
+    std::vector<std::pair<PhysicsPart*, float>> hits;
+    explicit TriggerSweep(const PhysicsGroup* g) : mover(g) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!o || o->getUserIndex() != kOwnerPart)
+            return false;
+        const auto* p = static_cast<const PhysicsPart*>(o->getUserPointer());
+        return p->trigger && p->group != mover;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
+        hits.emplace_back(static_cast<PhysicsPart*>(r.m_hitCollisionObject->getUserPointer()),
+                          r.m_hitFraction);
+        return m_closestHitFraction; // keep going: every volume on the way is wanted
+    }
+};
+
+} // namespace
+
+// Bullet's own continuous collision does not serve compound shapes, and every body here is
+// one: a body that moved farther than its own thickness in this step is swept from where it
+// was, and put back where it first met a solid. It is then touching the wall, and the next
+// step's contact stops it there.
+void PhysicsWorld::Impl::stopFastBodies() {
+    for (const auto& gp : groups) {
+        PhysicsGroup& g = *gp;
+        if (!g.rigid || !g.body || g.applied.isKinematic || g.innerRadius <= 0)
+            continue;
+        const auto from = framesBefore.find(g.rigid.get());
+        if (from == framesBefore.end())
+            continue;
+        const btTransform to = g.rigid->getWorldTransform();
+        const btVector3 motion = to.getOrigin() - from->second.getOrigin();
+        if (motion.length() <= 2 * g.innerRadius)
+            continue;
+        float first = 1;
+        for (const PhysicsPart* part : g.solids) {
+            if (!part->shape->isConvex())
+                continue;
+            const btTransform a = from->second * part->local, b = to * part->local;
+            SolidSweep sweep(g.rigid.get(), a.getOrigin(), b.getOrigin());
+            world.convexSweepTest(static_cast<const btConvexShape*>(part->shape.get()), a, b,
+                                  sweep);
+            if (sweep.hasHit())
+                first = std::min(first, static_cast<float>(sweep.m_closestHitFraction));
+        }
+        if (first >= 1)
+            continue;
+        btTransform stopped = to;
+        stopped.setOrigin(from->second.getOrigin() + motion * first);
+        g.rigid->setWorldTransform(stopped);
+        g.rigid->setInterpolationWorldTransform(stopped);
+        world.updateSingleAabb(g.rigid.get());
+    }
+}
+
+// A scripted bullet crosses a person's volume in a fraction of a step: the overlap test at
+// the step's end never sees it. Each body that moved farther than its own half thickness
+// sweeps its shapes from where it was to where it is now.
+std::vector<PhysicsWorld::Impl::SweptTrigger> PhysicsWorld::Impl::sweepFastBodies() {
+    std::vector<SweptTrigger> out;
+    for (const auto& gp : groups) {
+        const PhysicsGroup& g = *gp;
+        if (!g.rigid || !g.body || g.applied.isKinematic || g.solids.empty() || !g.rootAlive())
+            continue;
+        const auto from = framesBefore.find(g.rigid.get());
+        if (from == framesBefore.end())
+            continue;
+        const btTransform& to = g.rigid->getWorldTransform();
+        if ((to.getOrigin() - from->second.getOrigin()).length() <= g.innerRadius)
+            continue;
+        std::vector<std::pair<float, SweptTrigger>> met;
+        for (PhysicsPart* part : g.solids) {
+            if (!part->shape->isConvex() || !stillActive(part->collider))
+                continue;
+            TriggerSweep sweep(&g);
+            world.convexSweepTest(static_cast<const btConvexShape*>(part->shape.get()),
+                                  from->second * part->local, to * part->local, sweep);
+            for (const auto& [trigger, fraction] : sweep.hits)
+                if (stillActive(trigger->collider))
+                    met.push_back({fraction,
+                                   {std::minmax(trigger->id, part->id),
+                                    PairInfo{trigger->collider, part->collider}}});
+        }
+        std::stable_sort(met.begin(), met.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& [fraction, swept] : met)
+            if (std::none_of(out.begin(), out.end(),
+                             [&](const SweptTrigger& s) { return s.key == swept.key; }))
+                out.push_back(std::move(swept));
+    }
+    return out;
+}
 
 btVector3 PhysicsWorld::Impl::velocityOf(const btCollisionObject* o) const {
     if (auto it = velocitiesBefore.find(o); it != velocitiesBefore.end())
@@ -718,14 +919,26 @@ void PhysicsWorld::Impl::collectAndDeliver() {
         }
     }
 
+    // Volumes crossed within the step count as touched now: entered in the order the sweep
+    // met them, left at the next step unless still overlapped then.
+    const std::vector<SweptTrigger> swept = sweepFastBodies();
+    std::set<PairKey> sweptKeys;
+    for (const SweptTrigger& s : swept) {
+        triggersNow.try_emplace(s.key, s.pair);
+        sweptKeys.insert(s.key);
+    }
+
     struct TriggerReport {
         PairInfo pair;
         bool enter;
     };
     std::vector<TriggerReport> triggerReports;
     for (const auto& [key, info] : triggersNow)
-        if (!triggerPairs.contains(key))
+        if (!triggerPairs.contains(key) && !sweptKeys.contains(key))
             triggerReports.push_back({info, true});
+    for (const SweptTrigger& s : swept)
+        if (!triggerPairs.contains(s.key))
+            triggerReports.push_back({triggersNow.at(s.key), true});
     for (const auto& [key, info] : triggerPairs)
         if (!triggersNow.contains(key) && stillActive(info.a) && stillActive(info.b))
             triggerReports.push_back({info, false});

@@ -3,6 +3,7 @@
 
 #include "platform/physics/bullet.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/vehicle.h"
 
 #include <functional>
 #include <map>
@@ -58,6 +59,10 @@ struct PhysicsGroup {
     Vec3 centerOfMass{0};
     Vec3 lastPosition{0};
     Quat lastRotation{1, 0, 0, 0};
+    // Half the body's thinnest extent: a body that moves farther in one step may have
+    // crossed a trigger volume without overlapping it at either end.
+    float innerRadius = 0;
+    std::unique_ptr<Vehicle> vehicle; // when wheels carry the body
 
     // A character controller stands alone: never part of a body, whatever is above it.
     bool character = false;
@@ -90,6 +95,7 @@ struct PhysicsWorld::Impl {
     std::vector<Ref<Rigidbody>> bodies;
     std::vector<std::unique_ptr<PhysicsGroup>> groups;
     std::unordered_map<const Collider*, PhysicsPart*> characters;
+    std::vector<Ref<WheelCollider>> wheels; // active, in the order they joined
     bool dirty = false;
     bool hitTriggers = true;
 
@@ -124,6 +130,9 @@ struct PhysicsWorld::Impl {
     // The collider a Bullet object (and compound child) stands for.
     PhysicsPart* resolve(const btCollisionObject* object, int childIndex) const;
 
+    void addWheel(WheelCollider& w);
+    void removeWheel(WheelCollider& w);
+
     void addJoint(JointLink& link);
     void removeJoint(JointLink& link);
     void rebuildJoints();
@@ -140,10 +149,23 @@ struct PhysicsWorld::Impl {
     void dropConstraint(Joint& j);
     void buildCharacter(CharacterController& c);
     void checkCharacterShapes();
+    // A body whose centre of mass a script moved is rebuilt around it.
+    void checkBodyFrames();
+    void reconcileVehicles();
     void buildGroup(Entity& root, Rigidbody* body, const std::vector<Collider*>& colliders);
     void applyBody(PhysicsGroup& g, const Rigidbody& b, bool reAdd);
+    // Fast bodies stop at the first solid they met within the step.
+    void stopFastBodies();
     void placeGhosts(PhysicsGroup& g, const btTransform& bodyWorld);
     void collectAndDeliver();
+    struct SweptTrigger {
+        PairKey key;
+        PairInfo pair; // the trigger first
+    };
+    // The trigger volumes that fast bodies crossed in the last step, in the order they met
+    // them.
+    std::vector<SweptTrigger> sweepFastBodies();
+    std::unordered_map<const btRigidBody*, btTransform> framesBefore;
     btVector3 velocityOf(const btCollisionObject* o) const;
     std::unordered_map<const btCollisionObject*, btVector3> velocitiesBefore;
 };
