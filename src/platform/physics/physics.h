@@ -200,6 +200,9 @@ class PhysicsWorld {
 
     // One fixed step of exactly `fixedDelta` seconds, with its reports.
     void step(float fixedDelta);
+    // Wall-clock seconds spent inside Bullet's own simulation step so far, for benchmarks that
+    // set the engine's frame against it.
+    double simulationSeconds() const;
 
     Vec3 gravity() const;
     void setGravity(Vec3 g);

@@ -7,6 +7,7 @@
 #include "platform/scene/world.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <unordered_set>
 
@@ -69,9 +70,19 @@ std::vector<Entity*> reportTargets(Collider& c) {
 
 // Calls `moment` on every active component of the entities `self` reports to, skipping
 // whatever a handler before has destroyed or switched off.
+// Marked for destruction, itself or through a parent: gone for the rest of the frame.
+bool doomed(const Entity& e) {
+    for (const Entity* at = &e; at; at = at->parent())
+        if (at->markedForDestruction())
+            return true;
+    return false;
+}
+
 void tell(const Ref<Collider>& self, const Ref<Collider>& about, const char* momentName,
           const std::function<void(Component&, Collider&)>& moment) {
-    if (!self || !about)
+    // A bullet destroyed by the first volume it entered in a step does not go on to enter the
+    // others its sweep crossed: reports to or about what is being destroyed are dropped.
+    if (!self || !about || doomed(self->entity()) || doomed(about->entity()))
         return;
     for (Entity* target : reportTargets(*self)) {
         std::vector<Ref<Component>> snapshot;
@@ -680,7 +691,10 @@ void PhysicsWorld::Impl::step(float dt) {
             framesBefore[g->rigid.get()] = g->rigid->getWorldTransform();
         }
     // One step of exactly dt: the engine runs the fixed steps itself.
+    const auto started = std::chrono::steady_clock::now();
     world.stepSimulation(dt, 0);
+    simulationSeconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     stopFastBodies();
     writeBack();
     for (const auto& g : groups)
@@ -993,6 +1007,10 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::step(float fixedDelta) {
     impl_->hitTriggers = queriesHitTriggers;
     impl_->step(fixedDelta);
+}
+
+double PhysicsWorld::simulationSeconds() const {
+    return impl_->simulationSeconds;
 }
 
 Vec3 PhysicsWorld::gravity() const {

@@ -97,6 +97,7 @@ struct PhysicsWorld::Impl {
     std::unordered_map<const Collider*, PhysicsPart*> characters;
     std::vector<Ref<WheelCollider>> wheels; // active, in the order they joined
     bool dirty = false;
+    double simulationSeconds = 0;
     bool hitTriggers = true;
 
     struct Joint {
