@@ -438,10 +438,12 @@ def mission01():
 
 def mission02():
     """Aaron Joe, in red, waiting at a bus stop among other people."""
-    people = [("Shopper", "shopper", (9.4, 0.16, 54), -80, True, "idle", 2),
-              ("AaronJoe", "aaron", (10.2, 0.16, 58.5), -95, False, "idle", 7),
-              ("Worker", "worker", (9.2, 0.16, 62.5), -100, True, "talking", 2),
-              ("Granny", "granny", (10.8, 0.16, 66), -90, True, "idle", 7)]
+    # A queue at the stop, Aaron nearest the kerb: the line of fire to each of them clears the
+    # others while the car comes up the street.
+    people = [("Shopper", "shopper", (10.8, 0.16, 53.5), -80, True, "idle", 2),
+              ("AaronJoe", "aaron", (9.0, 0.16, 58.5), -95, False, "idle", 7),
+              ("Worker", "worker", (10.6, 0.16, 62.5), -100, True, "talking", 2),
+              ("Granny", "granny", (11.0, 0.16, 66), -90, True, "idle", 7)]
     tops = [
         lighting(sun=(42, -60, 0)),
         street(-180, 300, road=(0.28, 0.28, 0.3)),

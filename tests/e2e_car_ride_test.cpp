@@ -1,0 +1,226 @@
+// The car-ride missions 1 to 4 played end to end by the headless binary: every way each can
+// end, from its playthrough, under three seeds (a win that needs a lucky seed proves nothing),
+// checked by the trace; and the loop from the briefing through a win to the next briefing,
+// retry and home.
+
+#include "localisation/LanguageTable.h"
+#include "platform/prefs.h"
+#include "support/run_binary.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace {
+using testing_support::freshFolder;
+using testing_support::GameRun;
+using testing_support::runGame;
+
+std::string playthrough(const std::string& name) {
+    return std::string(SNIPER_PLAYTHROUGHS) + "/" + name + ".timeline";
+}
+
+std::vector<std::string> sceneLoads(const GameRun& run) {
+    std::vector<std::string> names;
+    for (const auto& e : run.of("scene"))
+        names.push_back(e["name"].get<std::string>() + (e["additive"].get<bool>() ? "+" : ""));
+    return names;
+}
+
+std::vector<std::string> storedWrites(const GameRun& run) {
+    std::vector<std::string> writes;
+    for (const auto& e : run.of("pref"))
+        writes.push_back(e["key"].get<std::string>() + "=" + e["value"].dump());
+    return writes;
+}
+
+std::string text(const GameRun& run, std::size_t dump, const std::string& name) {
+    const auto e = run.element(dump, name);
+    return e.is_null() ? "<" + name + " not on screen>" : e.value("text", "<no text>");
+}
+
+bool shown(const GameRun& run, std::size_t dump, const std::string& name) {
+    return !run.element(dump, name).is_null();
+}
+
+int count(const GameRun& run, int soundKey) {
+    int n = 0;
+    for (const auto& e : run.of("sound"))
+        n += e["key"] == soundKey ? 1 : 0;
+    return n;
+}
+
+const game::LanguageTable& english() {
+    static const auto table =
+        game::LanguageTable::load(std::string(SNIPER_CONTENT_DIR) + "/lang/english.yaml");
+    return table;
+}
+
+enum class Ending { Win, Innocent, Escaped };
+
+struct Case {
+    std::string name; // "mission01-win": the playthrough, and the case's name
+    int mission;
+    Ending ending;
+    int deaths; // man-die sounds: the people the player shot
+};
+
+const std::vector<Case>& cases() {
+    static const std::vector<Case> all{
+        {"mission01-win", 1, Ending::Win, 1},
+        {"mission01-escaped", 1, Ending::Escaped, 0},
+        {"mission02-win", 2, Ending::Win, 1},
+        {"mission02-innocent", 2, Ending::Innocent, 1},
+        {"mission02-escaped", 2, Ending::Escaped, 0},
+        {"mission03-win", 3, Ending::Win, 2},
+        {"mission03-escaped", 3, Ending::Escaped, 1},
+        {"mission04-win", 4, Ending::Win, 4},
+        {"mission04-escaped", 4, Ending::Escaped, 2},
+    };
+    return all;
+}
+
+struct Played {
+    Case playthrough;
+    int seed;
+};
+
+void PrintTo(const Played& p, std::ostream* os) {
+    *os << p.playthrough.name << "/seed" << p.seed;
+}
+
+std::vector<Played> played() {
+    std::vector<Played> out;
+    for (const Case& c : cases())
+        for (int seed : {1, 7, 4242})
+            out.push_back({c, seed});
+    return out;
+}
+
+// Each playthrough runs once per seed, when a test first asks for it.
+class CarRidePlaythrough : public ::testing::TestWithParam<Played> {
+  protected:
+    static void TearDownTestSuite() {
+        runs_.clear();
+        if (!work_.empty())
+            std::filesystem::remove_all(work_);
+    }
+    static const GameRun& run() {
+        const Played& p = GetParam();
+        const std::string key = p.playthrough.name + "-" + std::to_string(p.seed);
+        if (!runs_.contains(key)) {
+            if (work_.empty())
+                work_ = freshFolder("sniper-car-ride");
+            const auto folder = work_ / key;
+            std::filesystem::create_directories(folder);
+            char scene[3];
+            std::snprintf(scene, sizeof scene, "%02d", p.playthrough.mission);
+            runs_[key] = runGame({"--scene", scene, "--seed", std::to_string(p.seed),
+                                  "--data-dir", (folder / "data").string(), "--device-lang", "en",
+                                  "--input", playthrough(p.playthrough.name)},
+                                 folder);
+        }
+        return runs_.at(key);
+    }
+    static const Case& which() { return GetParam().playthrough; }
+    static std::size_t lastDump() { return run().of("ui").size() - 1; }
+
+    static inline std::filesystem::path work_;
+    static inline std::map<std::string, GameRun> runs_;
+};
+
+TEST_P(CarRidePlaythrough, EndsNormallyWithoutAnError) {
+    EXPECT_EQ(run().status, 0) << run().errors;
+    for (const auto& e : run().of("log"))
+        EXPECT_NE(e.value("level", ""), "error") << e["text"];
+    ASSERT_FALSE(run().of("ui").empty());
+}
+
+TEST_P(CarRidePlaythrough, TheResultTellsTheEnding) {
+    const std::size_t last = lastDump();
+    const Ending ending = which().ending;
+    const bool won = ending == Ending::Win;
+    EXPECT_EQ(text(run(), last, "Headline"), won ? "Mission Accomplished" : "Mission Failed");
+    EXPECT_EQ(shown(run(), last, "Success"), won);
+    EXPECT_EQ(shown(run(), last, "Failure"), !won);
+    // Started straight in the level, the reasons are those of no briefing: empty. An escape
+    // says so instead; the start texts call it a missed target.
+    EXPECT_EQ(text(run(), last, "Reason"), ending == Ending::Escaped ? "Target Missed..." : "");
+    // The buttons: home, next and restart after a win; home and retry after a failure.
+    EXPECT_TRUE(shown(run(), last, "HomeGUI"));
+    EXPECT_EQ(shown(run(), last, "NextGUI"), won);
+    EXPECT_EQ(shown(run(), last, "RestartGUI"), won);
+    EXPECT_EQ(shown(run(), last, "RetryGUI"), !won);
+    // The accomplished jingle for a win (each required death that finds the count done
+    // shows the success once more), never for a failure.
+    EXPECT_EQ(count(run(), 5) > 0, won);
+    EXPECT_EQ(count(run(), 1), which().deaths);
+}
+
+TEST_P(CarRidePlaythrough, OnlyAWinStoresProgress) {
+    // Started straight in the level, the current mission is the default 1.
+    // (Each success shown writes them once more, with the same values.)
+    const std::set<std::string> win{"language=\"en\"", "LevelSelectionValue=2", "Mission-2=0"};
+    const std::set<std::string> loss{"language=\"en\""};
+    const auto writes = storedWrites(run());
+    EXPECT_EQ(std::set<std::string>(writes.begin(), writes.end()),
+              which().ending == Ending::Win ? win : loss);
+}
+
+INSTANTIATE_TEST_SUITE_P(Playthroughs, CarRidePlaythrough, ::testing::ValuesIn(played()),
+                         [](const auto& info) {
+                             std::string name = info.param.playthrough.name + "_seed" +
+                                                std::to_string(info.param.seed);
+                             for (char& c : name)
+                                 if (c == '-')
+                                     c = '_';
+                             return name;
+                         });
+
+// From the briefing of mission 1, as a new player goes: launch, the ride, the shot, the
+// result, and the next button that briefs mission 2 and remembers it.
+TEST(CarRideLoop, AWinBriefsTheNextMissionAndStoresIt) {
+    const auto work = freshFolder("sniper-car-ride-loop");
+    const GameRun run =
+        runGame({"--scene", "Story_Target", "--data-dir", (work / "data").string(), "--device-lang",
+                 "en", "--input", playthrough("mission01-continue")},
+                work);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(text(run, 0, "MissionCount"), "1 / 25");
+    EXPECT_EQ(sceneLoads(run),
+              (std::vector<std::string>{"Story_Target", "Mission01", "Story_Target", "FirstScreen",
+                                        "Story_Target"}));
+    // The result in the active language, with the briefed mission's reason.
+    EXPECT_EQ(text(run, 1, "Headline"), "Mission Accomplished");
+    EXPECT_EQ(text(run, 1, "Reason"), english().missionText("Mission_Complete_Reason", 1));
+    // The next briefing, and again from the home screen's play button after a restart of the
+    // game's flow: the stored mission is the next one.
+    EXPECT_EQ(text(run, 2, "MissionCount"), "2 / 25");
+    EXPECT_EQ(text(run, 2, "Target"), english().missionText("Mission_Target", 2));
+    EXPECT_EQ(text(run, 3, "MissionCount"), "2 / 25");
+    EXPECT_EQ(storedWrites(run), (std::vector<std::string>{"language=\"en\"",
+                                                           "LevelSelectionValue=2", "Mission-2=0"}));
+    std::filesystem::remove_all(work);
+}
+
+// Retry after an escape rides the same level again; home goes to the home screen at normal
+// speed.
+TEST(CarRideLoop, RetryRidesTheSameLevelAgainAndHomeGoesHome) {
+    const auto work = freshFolder("sniper-car-ride-retry");
+    const GameRun run =
+        runGame({"--scene", "02", "--data-dir", (work / "data").string(), "--device-lang", "en",
+                 "--input", playthrough("mission02-retry")},
+                work);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(sceneLoads(run),
+              (std::vector<std::string>{"Mission02", "Mission02", "FirstScreen"}));
+    EXPECT_EQ(storedWrites(run), (std::vector<std::string>{"language=\"en\""}));
+    // The retried level starts afresh: no result, no buttons.
+    EXPECT_FALSE(shown(run, 1, "Failure"));
+    EXPECT_FALSE(shown(run, 1, "HomeGUI"));
+    std::filesystem::remove_all(work);
+}
+
+} // namespace
