@@ -183,11 +183,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "2: Near leave Bullet", "2: Bullet leave Near"}},
         DestroyCase{
             "destroyed_at_once", true, true, {"1: Near enter Bullet", "1: Bullet enter Near"}},
+        // Marked for destruction, it is gone for the rest of the frame: the person behind is
+        // spared.
         DestroyCase{"destroyed_at_the_end_of_the_frame",
                     true,
                     false,
-                    {"1: Near enter Bullet", "1: Bullet enter Near", "1: Far enter Bullet",
-                     "1: Bullet enter Far"}}),
+                    {"1: Near enter Bullet", "1: Bullet enter Near"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Slow bodies -----------------------------------------------------------------------------

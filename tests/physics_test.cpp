@@ -425,10 +425,11 @@ TEST_F(Physics, TriggerOnAMovingBodyFollowsIt) {
     EXPECT_GT(probe.position().z, 4.4f);
 }
 
+// Destroyed at once or marked for the end of the frame, the ball is gone for the rest of the
+// step's reports either way.
 struct DestroyCase {
     const char* name;
     bool immediately;
-    bool secondGateTold;
 };
 
 class PhysicsDestroyInReport : public Physics, public ::testing::WithParamInterface<DestroyCase> {};
@@ -460,16 +461,13 @@ TEST_P(PhysicsDestroyInReport, DestroyingTheEntityInsideAReportSkipsLaterReports
     steps(1);
     world->destroyMarked(0);
     steps(3);
-    std::vector<std::string> expected{"GateA: enter Ball", "Ball: enter GateA"};
-    if (GetParam().secondGateTold)
-        expected.insert(expected.end(), {"GateB: enter Ball", "Ball: enter GateB"});
-    EXPECT_EQ(log, expected);
+    EXPECT_EQ(log, (std::vector<std::string>{"GateA: enter Ball", "Ball: enter GateA"}));
     EXPECT_THAT(physicsWorld.raycastAll({-5, 0, 0}, {1, 0, 0}, 10), ::testing::SizeIs(2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Physics, PhysicsDestroyInReport,
-                         ::testing::Values(DestroyCase{"at_once", true, false},
-                                           DestroyCase{"end_of_frame", false, true}),
+                         ::testing::Values(DestroyCase{"at_once", true},
+                                           DestroyCase{"end_of_frame", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Physics, DeactivatedTriggerStopsReportingAndComesBack) {
