@@ -103,6 +103,10 @@ void Mission04WholeRide(benchmark::State& state) {
         state.counters["p99_us"] = percentile(frames, 0.99);
         state.counters["max_us"] = percentile(frames, 1.0);
         state.counters["bullet_share"] = bullet / total;
+        // 1 when the ride ended as its win playthrough does: the presses really played it.
+        const auto* success =
+            ride.engine.world().findByName("Success")->getComponent<platform::GUITexture>();
+        state.counters["won"] = success->isActiveAndEnabled() ? 1 : 0;
         state.ResumeTiming();
     }
 }

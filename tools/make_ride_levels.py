@@ -288,7 +288,6 @@ def screen(targets, captions=False, come_out_caption=False):
                  ("ComeOutOfCar", {"Controls": ["/FireButton"], "Hide": ["/ComeTutorial"]})]),
         t("ComeTutorial", "hint.comeout", [80, 112, 68, 68], z=2, enabled=False),
         # The result screen: hidden until an outcome shows it.
-        t("ResultShade", "panel.result", [100, 30, 280, 230], z=3, enabled=False),
         t("Success", "result.success", [206, 182, 68, 68], z=4, enabled=False),
         t("Failure", "result.failure", [206, 182, 68, 68], z=4, enabled=False),
         g("Headline", [240, 162], 20, enabled=False, colour=(0.96, 0.82, 0.36),
