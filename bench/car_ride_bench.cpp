@@ -70,10 +70,19 @@ double percentile(std::vector<double> values, double p) {
 // The win playthrough's presses, by frame.
 const char* pressAt(int frame) {
     switch (frame) {
-    case 852: return "ComeOutButton"; // 14.2 s
-    case 870: case 906: case 942: case 978: return "FireButton";
-    case 894: case 930: case 966: return "NextTargetButton";
-    default: return nullptr;
+    case 852:
+        return "ComeOutButton"; // 14.2 s
+    case 870:
+    case 906:
+    case 942:
+    case 978:
+        return "FireButton";
+    case 894:
+    case 930:
+    case 966:
+        return "NextTargetButton";
+    default:
+        return nullptr;
     }
 }
 

@@ -16,34 +16,12 @@
 namespace {
 using testing_support::freshFolder;
 using testing_support::GameRun;
+using testing_support::playthrough;
 using testing_support::runGame;
-
-std::string playthrough(const std::string& name) {
-    return std::string(SNIPER_PLAYTHROUGHS) + "/" + name + ".timeline";
-}
-
-std::vector<std::string> sceneLoads(const GameRun& run) {
-    std::vector<std::string> names;
-    for (const auto& e : run.of("scene"))
-        names.push_back(e["name"].get<std::string>() + (e["additive"].get<bool>() ? "+" : ""));
-    return names;
-}
-
-std::vector<std::string> storedWrites(const GameRun& run) {
-    std::vector<std::string> writes;
-    for (const auto& e : run.of("pref"))
-        writes.push_back(e["key"].get<std::string>() + "=" + e["value"].dump());
-    return writes;
-}
-
-std::string text(const GameRun& run, std::size_t dump, const std::string& name) {
-    const auto e = run.element(dump, name);
-    return e.is_null() ? "<" + name + " not on screen>" : e.value("text", "<no text>");
-}
-
-bool shown(const GameRun& run, std::size_t dump, const std::string& name) {
-    return !run.element(dump, name).is_null();
-}
+using testing_support::sceneLoads;
+using testing_support::shown;
+using testing_support::storedWrites;
+using testing_support::text;
 
 int count(const GameRun& run, int soundKey) {
     int n = 0;
@@ -117,9 +95,9 @@ class CarRidePlaythrough : public ::testing::TestWithParam<Played> {
             std::filesystem::create_directories(folder);
             char scene[3];
             std::snprintf(scene, sizeof scene, "%02d", p.playthrough.mission);
-            runs_[key] = runGame({"--scene", scene, "--seed", std::to_string(p.seed),
-                                  "--data-dir", (folder / "data").string(), "--device-lang", "en",
-                                  "--input", playthrough(p.playthrough.name)},
+            runs_[key] = runGame({"--scene", scene, "--seed", std::to_string(p.seed), "--data-dir",
+                                  (folder / "data").string(), "--device-lang", "en", "--input",
+                                  playthrough(p.playthrough.name)},
                                  folder);
         }
         return runs_.at(key);
@@ -200,8 +178,8 @@ TEST(CarRideLoop, AWinBriefsTheNextMissionAndStoresIt) {
     EXPECT_EQ(text(run, 2, "MissionCount"), "2 / 25");
     EXPECT_EQ(text(run, 2, "Target"), english().missionText("Mission_Target", 2));
     EXPECT_EQ(text(run, 3, "MissionCount"), "2 / 25");
-    EXPECT_EQ(storedWrites(run), (std::vector<std::string>{"language=\"en\"",
-                                                           "LevelSelectionValue=2", "Mission-2=0"}));
+    EXPECT_EQ(storedWrites(run), (std::vector<std::string>{
+                                     "language=\"en\"", "LevelSelectionValue=2", "Mission-2=0"}));
     std::filesystem::remove_all(work);
 }
 
@@ -209,13 +187,11 @@ TEST(CarRideLoop, AWinBriefsTheNextMissionAndStoresIt) {
 // speed.
 TEST(CarRideLoop, RetryRidesTheSameLevelAgainAndHomeGoesHome) {
     const auto work = freshFolder("sniper-car-ride-retry");
-    const GameRun run =
-        runGame({"--scene", "02", "--data-dir", (work / "data").string(), "--device-lang", "en",
-                 "--input", playthrough("mission02-retry")},
-                work);
+    const GameRun run = runGame({"--scene", "02", "--data-dir", (work / "data").string(),
+                                 "--device-lang", "en", "--input", playthrough("mission02-retry")},
+                                work);
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(sceneLoads(run),
-              (std::vector<std::string>{"Mission02", "Mission02", "FirstScreen"}));
+    EXPECT_EQ(sceneLoads(run), (std::vector<std::string>{"Mission02", "Mission02", "FirstScreen"}));
     EXPECT_EQ(storedWrites(run), (std::vector<std::string>{"language=\"en\""}));
     // The retried level starts afresh: no result, no buttons.
     EXPECT_FALSE(shown(run, 1, "Failure"));

@@ -48,8 +48,8 @@ TEST_F(FrontDoor, ScenesFollowTheButtons) {
     std::vector<std::string> names;
     for (const auto& e : run().of("scene"))
         names.push_back(e["name"].get<std::string>() + (e["additive"].get<bool>() ? "+" : ""));
-    const std::vector<std::string> expected{"Launch",      "Essential+",  "FirstScreen",
-                                            "Help",        "FirstScreen", "Language",
+    const std::vector<std::string> expected{"Launch",      "Essential+",   "FirstScreen",
+                                            "Help",        "FirstScreen",  "Language",
                                             "FirstScreen", "Story_Target", "Mission01"};
     EXPECT_EQ(names, expected);
 }

@@ -13,11 +13,12 @@
 namespace {
 using testing_support::freshFolder;
 using testing_support::GameRun;
+using testing_support::playthrough;
 using testing_support::runGame;
-
-std::string playthrough(const std::string& name) {
-    return std::string(SNIPER_PLAYTHROUGHS) + "/" + name + ".timeline";
-}
+using testing_support::sceneLoads;
+using testing_support::shown;
+using testing_support::storedWrites;
+using testing_support::text;
 
 std::vector<std::string> logLines(const GameRun& run) {
     std::vector<std::string> lines;
@@ -25,29 +26,6 @@ std::vector<std::string> logLines(const GameRun& run) {
         if (e.value("level", "") != "error")
             lines.push_back(e["text"]);
     return lines;
-}
-
-std::vector<std::string> sceneLoads(const GameRun& run) {
-    std::vector<std::string> names;
-    for (const auto& e : run.of("scene"))
-        names.push_back(e["name"].get<std::string>() + (e["additive"].get<bool>() ? "+" : ""));
-    return names;
-}
-
-std::vector<std::string> storedWrites(const GameRun& run) {
-    std::vector<std::string> writes;
-    for (const auto& e : run.of("pref"))
-        writes.push_back(e["key"].get<std::string>() + "=" + e["value"].dump());
-    return writes;
-}
-
-std::string text(const GameRun& run, std::size_t dump, const std::string& name) {
-    const auto e = run.element(dump, name);
-    return e.is_null() ? "<" + name + " not on screen>" : e.value("text", "<no text>");
-}
-
-bool shown(const GameRun& run, std::size_t dump, const std::string& name) {
-    return !run.element(dump, name).is_null();
 }
 
 // Whether `expected` occurs in `lines` in this order (other lines may come between).

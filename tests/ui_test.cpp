@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/scene/scenes.h"
 #include "platform/trace.h"
+#include "support/trace_capture.h"
 #include "ui/AdjustGUI.h"
 #include "ui/AudioController.h"
 #include "ui/ButtonPress.h"
@@ -97,46 +98,7 @@ class UiEngine {
 
 using Pointer = platform::InputEvent::Type;
 
-// The trace while it lives: sound requests and error lines.
-class TraceCapture {
-  public:
-    TraceCapture() { platform::trace::setSink(&out_); }
-    ~TraceCapture() { platform::trace::setSink(nullptr); }
-    TraceCapture(const TraceCapture&) = delete;
-    TraceCapture& operator=(const TraceCapture&) = delete;
-
-    std::vector<int> soundKeys() const {
-        std::vector<int> keys;
-        static const std::regex sound(R"("ev":"sound","key":(-?\d+)\})");
-        for (const std::string& line : lines()) {
-            std::smatch m;
-            if (std::regex_search(line, m, sound))
-                keys.push_back(std::stoi(m[1]));
-        }
-        return keys;
-    }
-    std::vector<std::string> errors() const {
-        std::vector<std::string> texts;
-        static const std::regex text(
-            R"re("ev":"log","text":"((?:[^"\\]|\\.)*)","level":"error")re");
-        for (const std::string& line : lines()) {
-            std::smatch m;
-            if (std::regex_search(line, m, text))
-                texts.push_back(m[1]);
-        }
-        return texts;
-    }
-
-  private:
-    std::vector<std::string> lines() const {
-        std::vector<std::string> out;
-        std::istringstream in(out_.str());
-        for (std::string line; std::getline(in, line);)
-            out.push_back(line);
-        return out;
-    }
-    std::ostringstream out_;
-};
+using testing_support::TraceCapture;
 
 struct Played {
     std::string clip;

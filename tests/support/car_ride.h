@@ -11,68 +11,15 @@
 #include "platform/smooth_look_at.h"
 #include "platform/trace.h"
 #include "test_engine.h"
+#include "trace_capture.h"
 #include "ui/AdjustGUI.h"
 #include "ui/AudioController.h"
 #include "ui/EnablingGUITextsReason.h"
 
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace testing_support {
-
-// The trace while it lives.
-class TraceCapture {
-  public:
-    TraceCapture() { platform::trace::setSink(&out_); }
-    ~TraceCapture() { platform::trace::setSink(nullptr); }
-    TraceCapture(const TraceCapture&) = delete;
-    TraceCapture& operator=(const TraceCapture&) = delete;
-
-    std::vector<int> soundKeys() const {
-        std::vector<int> keys;
-        static const std::regex sound(R"("ev":"sound","key":(-?\d+)\})");
-        for (const std::string& line : lines()) {
-            std::smatch m;
-            if (std::regex_search(line, m, sound))
-                keys.push_back(std::stoi(m[1]));
-        }
-        return keys;
-    }
-    // Development log lines that are not errors.
-    std::vector<std::string> devLines() const {
-        std::vector<std::string> texts;
-        static const std::regex text(R"re("ev":"log","text":"((?:[^"\\]|\\.)*)"\})re");
-        for (const std::string& line : lines()) {
-            std::smatch m;
-            if (std::regex_search(line, m, text))
-                texts.push_back(m[1]);
-        }
-        return texts;
-    }
-    std::vector<float> timeScales() const {
-        std::vector<float> scales;
-        static const std::regex scale(R"("ev":"timescale","value":([-0-9.e]+))");
-        for (const std::string& line : lines()) {
-            std::smatch m;
-            if (std::regex_search(line, m, scale))
-                scales.push_back(std::stof(m[1]));
-        }
-        return scales;
-    }
-    std::string text() const { return out_.str(); }
-
-  private:
-    std::vector<std::string> lines() const {
-        std::vector<std::string> all;
-        std::istringstream in(out_.str());
-        for (std::string line; std::getline(in, line);)
-            all.push_back(line);
-        return all;
-    }
-    std::ostringstream out_;
-};
 
 // Built in the engine's world, all live.
 struct CarRide {

@@ -43,6 +43,37 @@ struct GameRun {
     }
 };
 
+// The playthrough timeline of that name.
+inline std::string playthrough(const std::string& name) {
+    return std::string(SNIPER_PLAYTHROUGHS) + "/" + name + ".timeline";
+}
+
+// The scenes loaded, in order; an added scene ends with "+".
+inline std::vector<std::string> sceneLoads(const GameRun& run) {
+    std::vector<std::string> names;
+    for (const auto& e : run.of("scene"))
+        names.push_back(e["name"].get<std::string>() + (e["additive"].get<bool>() ? "+" : ""));
+    return names;
+}
+
+// Every stored write as "key=value", in order.
+inline std::vector<std::string> storedWrites(const GameRun& run) {
+    std::vector<std::string> writes;
+    for (const auto& e : run.of("pref"))
+        writes.push_back(e["key"].get<std::string>() + "=" + e["value"].dump());
+    return writes;
+}
+
+// The text of the element named `name` in the n-th dump, or a note that it was not shown.
+inline std::string text(const GameRun& run, std::size_t dump, const std::string& name) {
+    const auto e = run.element(dump, name);
+    return e.is_null() ? "<" + name + " not on screen>" : e.value("text", "<no text>");
+}
+
+inline bool shown(const GameRun& run, std::size_t dump, const std::string& name) {
+    return !run.element(dump, name).is_null();
+}
+
 // A fresh, empty folder under the system's temporary folder.
 inline std::filesystem::path freshFolder(const std::string& prefix) {
     std::random_device rd;
