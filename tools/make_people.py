@@ -386,9 +386,16 @@ def entity(name, components=(), children=(), **kw):
 
 
 def write_entity(e, indent: int, out: list[str]) -> None:
+    """An entity entry, or a prefab instance when `e` names a "prefab" (with its "name" and
+    "overrides" when given)."""
     pad = " " * indent
-    out.append(f"{pad}- name: {e['name']}")
-    for key in ("tag", "layer", "active", "position", "rotation", "scale"):
+    if "prefab" in e:
+        out.append(f"{pad}- prefab: {e['prefab']}")
+        if "name" in e:
+            out.append(f"{pad}  name: {e['name']}")
+    else:
+        out.append(f"{pad}- name: {e['name']}")
+    for key in ("tag", "layer", "active", "position", "rotation", "scale", "overrides"):
         if key in e:
             out.append(f"{pad}  {key}: {flow(e[key])}")
     if e["components"]:
