@@ -400,7 +400,7 @@ def mission01():
         ]),
         parked_car("ParkedCar0", -4.2, 20, [0.2, 0.3, 0.6]),
         parked_car("ParkedCar1", 4.2, 120, [0.7, 0.7, 0.72]),
-        volume("ComeOutHint", 22, [
+        volume("ComeOutHint", 27, [
             ("TouchHereScript", {"ComeTutorial": "/ComeTutorial"}),
             ("TouchHereScriptLevel02", {"GuiTextTouch": "/CaptionComeOut",
                                         "GuiTextNext": "/CaptionComeOut",
