@@ -2,6 +2,7 @@
 
 #include "localisation/ConstantStrings.h"
 #include "platform/content_error.h"
+#include "platform/utf8.h"
 
 #include <yaml-cpp/depthguard.h>
 #include <yaml-cpp/yaml.h>
@@ -260,44 +261,7 @@ const std::vector<std::string>& languageTableKeys() {
 }
 
 std::optional<std::size_t> firstInvalidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        char32_t point = 0;
-        char32_t smallest = 0;
-        if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            point = lead & 0x1F;
-            smallest = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            point = lead & 0x0F;
-            smallest = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            point = lead & 0x07;
-            smallest = 0x10000;
-        } else {
-            return i; // a continuation byte without a lead, or 0xF8..0xFF
-        }
-        if (text.size() - i < length)
-            return i;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return i;
-            point = (point << 6) | (next & 0x3F);
-        }
-        if (point < smallest || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
-            return i;
-        i += length;
-    }
-    return std::nullopt;
+    return platform::firstInvalidUtf8(text);
 }
 
 LanguageTable LanguageTable::load(const std::filesystem::path& file,

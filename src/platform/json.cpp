@@ -1,5 +1,7 @@
 #include "platform/json.h"
 
+#include "platform/utf8.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -7,8 +9,22 @@ namespace platform {
 
 void appendJsonString(std::string& out, std::string_view text) {
     out += '"';
-    for (const char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80) {
+            // Well-formed sequences pass through; a byte that is not one becomes U+FFFD, so
+            // that every trace line stays valid JSON whatever names the content or the
+            // command line brought in.
+            const std::size_t length = utf8SequenceLength(text, i);
+            if (length == 0) {
+                out += "\\ufffd";
+            } else {
+                out.append(text.substr(i, length));
+                i += length - 1;
+            }
+            continue;
+        }
         switch (c) {
         case '"':
             out += "\\\"";

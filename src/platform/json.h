@@ -6,8 +6,9 @@
 
 namespace platform {
 
-// Appends `text` to `out` as a JSON string literal (quotes included). UTF-8 passes through
-// unchanged; control characters, quotes and backslashes are escaped.
+// Appends `text` to `out` as a JSON string literal (quotes included). Well-formed UTF-8
+// passes through unchanged; each byte that is not well-formed UTF-8 is written as U+FFFD;
+// control characters, quotes and backslashes are escaped.
 void appendJsonString(std::string& out, std::string_view text);
 
 // Builds one JSON object field by field, in insertion order.
