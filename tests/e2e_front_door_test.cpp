@@ -154,6 +154,8 @@ TEST(CommandLine, BadContentExitsWithThreeNamingFileLineAndCulprit) {
     } cases[]{
         {"broken-scene", "scenes/Launch.yaml:5", "NoSuchScript"},
         {"broken-clip", "clips/model.yaml:7", "Body/Arm"},
+        // Only spawned during play, two templates down: found when the scene loads.
+        {"broken-template", "prefabs/sparks.yaml:4", "NoSuchEffect"},
     };
     for (const auto& c : cases) {
         const auto work = testing_support::freshFolder("sniper-bad-content");

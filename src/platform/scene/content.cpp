@@ -4,6 +4,7 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -267,8 +268,10 @@ namespace {
 class LoadContext final : public FieldContext {
   public:
     LoadContext(ContentLibrary& library, const std::vector<Entity*>& tops,
-                const std::vector<std::string>& names, Entity& holder, const std::string& file)
-        : library_(library), tops_(tops), names_(names), holder_(holder), file_(file) {}
+                const std::vector<std::string>& names, Entity& holder, const std::string& file,
+                std::set<std::string>& reached)
+        : library_(library), tops_(tops), names_(names), holder_(holder), file_(file),
+          reached_(reached) {}
 
     Entity& resolveEntity(const Value& v) override {
         if (v.kind != Value::Kind::Scalar)
@@ -318,6 +321,7 @@ class LoadContext final : public FieldContext {
         } catch (const ContentError& e) {
             throw FieldError(e.what(), path.line);
         }
+        reached_.insert(path.scalar);
     }
 
   private:
@@ -326,6 +330,7 @@ class LoadContext final : public FieldContext {
     const std::vector<std::string>& names_;
     Entity& holder_;
     const std::string& file_;
+    std::set<std::string>& reached_;
 };
 
 void readTransform(Entity& e, const Value& entry, const std::string& file,
@@ -415,6 +420,20 @@ Entity& SceneBuilder::buildPrefab(const std::string& file, int sceneHandle, Enti
         throw;
     }
     return *built;
+}
+
+void SceneBuilder::checkReachedPrefabs() {
+    // Building a prefab reaches the templates it names in turn; each is built once a run.
+    while (true) {
+        auto next = std::find_if(reached_.begin(), reached_.end(),
+                                 [&](const std::string& path) { return !checked_.contains(path); });
+        if (next == reached_.end())
+            return;
+        const std::string path = *next;
+        checked_.insert(path);
+        buildPrefab(path, kCheckScene);
+        world_.discardUnborn(); // never brought to life: no script of it runs
+    }
 }
 
 Entity& SceneBuilder::buildEntry(const Value& entry, Scope& scope, Entity* parent, int sceneHandle,
@@ -540,7 +559,7 @@ void SceneBuilder::applyFields(const std::vector<Pending>& pending) {
     for (const Pending& p : pending) {
         Entity& holder = p.component->entity();
         const ComponentType& type = *p.component->type();
-        LoadContext ctx(library_, p.scope->tops, p.scope->names, holder, p.file);
+        LoadContext ctx(library_, p.scope->tops, p.scope->names, holder, p.file, reached_);
         for (const auto& [fieldName, value] : p.fields->entries) {
             const std::string where = holder.path() + "/" + type.name + "." + fieldName;
             const FieldInfo* field = type.field(fieldName);

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -106,6 +107,11 @@ class SceneBuilder {
     std::vector<Entity*> buildScene(const std::string& file, int sceneHandle);
     // Builds a copy of a prefab's top entity under `parent` (or at the top of `sceneHandle`).
     Entity& buildPrefab(const std::string& file, int sceneHandle, Entity* parent = nullptr);
+    // Builds, and drops unborn, every prefab that the built content names as a template (and
+    // those they name, and so on) and that was not checked before, so that a fault in a prefab
+    // only spawned during play stops the load, not the mission. Call it when nothing else is
+    // unborn (after the built scene came to life). Throws ContentError.
+    void checkReachedPrefabs();
 
   private:
     struct Scope;
@@ -120,9 +126,14 @@ class SceneBuilder {
                        std::vector<Pending>& pending);
     void applyFields(const std::vector<Pending>& pending);
 
+    // The scene handle of the copies built only to be checked.
+    static constexpr int kCheckScene = -1000;
+
     World& world_;
     ContentLibrary& library_;
     int prefabDepth_ = 0;
+    std::set<std::string> reached_;              // templates named by what was built
+    std::set<std::string> checked_;              // of those, the ones built and dropped already
     std::vector<std::unique_ptr<Scope>> scopes_; // prefab scopes, kept until fields are set
 };
 

@@ -65,6 +65,7 @@ void SceneManager::apply(const Request& r) {
     for (Entity* top : tops)
         if (top->sceneHandle() == handle) // a script may have moved it among the survivors
             world_.bringToLife(*top);
+    builder_.checkReachedPrefabs();
 
     std::vector<Component*> survivors;
     for (const auto& root : world_.roots())
