@@ -2,6 +2,8 @@
 #   make play   installs what is missing, builds, and starts the game
 #   make test   installs what is missing, builds, and runs every test
 BUILD ?= build
+# Every core the machine has.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := g++ cmake ninja-build pkg-config libyaml-cpp-dev libglm-dev libsqlite3-dev \
             libfreetype-dev fonts-dejavu-core nlohmann-json3-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libsdl2-dev libsdl2-mixer-dev libepoxy-dev libgl-dev libstb-dev \
@@ -14,14 +16,14 @@ play: build
 	./$(BUILD)/sniper
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j2
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 bench: build
 	./$(BUILD)/bench/sniper_bench
 
 build: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD) -j2
+	cmake --build $(BUILD) -j$(JOBS)
 
 # Installs only the packages that are not there yet, so a set-up machine needs no root.
 deps:
