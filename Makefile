@@ -2,7 +2,8 @@
 #   make play   installs what is missing, builds, and starts the game
 #   make test   installs what is missing, builds, and runs every test
 BUILD ?= build
-# Every core the machine has.
+# The build uses every core the machine has; the tests keep to two at a time, as the
+# screenshot tests start an X server each (xvfb-run -a) and many at once race for displays.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := g++ cmake ninja-build pkg-config libyaml-cpp-dev libglm-dev libsqlite3-dev \
             libfreetype-dev fonts-dejavu-core nlohmann-json3-dev libgtest-dev libgmock-dev \
@@ -16,7 +17,7 @@ play: build
 	./$(BUILD)/sniper
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j2
 
 bench: build
 	./$(BUILD)/bench/sniper_bench
