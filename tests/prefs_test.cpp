@@ -10,10 +10,12 @@
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -401,10 +403,6 @@ std::optional<std::string> headerOnly(const fs::path& scratch) {
     return realDatabase(scratch).substr(0, 60);
 }
 
-std::optional<std::string> emptyFile(const fs::path&) {
-    return std::string();
-}
-
 std::optional<std::string> text(const fs::path&) {
     return std::string("LevelSelectionValue=3\nlanguage=fr\n");
 }
@@ -476,13 +474,114 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedStoreTest,
                          ::testing::Values(DamageCase{"RandomBytes", randomBytes},
                                            DamageCase{"TruncatedDatabase", truncatedDatabase},
                                            DamageCase{"HeaderOnly", headerOnly},
-                                           DamageCase{"EmptyFile", emptyFile},
                                            DamageCase{"TextFile", text},
                                            DamageCase{"OtherSchema", otherSchema},
                                            DamageCase{"WrongColumns", wrongColumns},
                                            DamageCase{"TypedValueColumn", typedValueColumn},
                                            DamageCase{"Directory", directory}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A first start killed before its first write leaves an empty file, perhaps with a journal
+// beside it. That is a new store, not damage: it opens quietly and keeps what is written.
+TEST_F(PrefsTest, EmptyStoreFileOpensAsAFreshStore) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, std::string>> sideFiles;
+    };
+    const std::string journal = realDatabase(folder_ / "scratch").substr(0, 8192);
+    const Case cases[] = {
+        {"alone", {}},
+        {"with an empty journal", {{"-journal", ""}}},
+        {"with a rollback journal", {{"-journal", journal}}},
+        {"with a write-ahead log", {{"-wal", journal}, {"-shm", std::string(32768, '\0')}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        writeBytes(file(), "");
+        for (const auto& [suffix, bytes] : c.sideFiles)
+            writeBytes(file().string() + suffix, bytes);
+        clearTrace();
+        {
+            const auto store = open();
+            EXPECT_FALSE(store->hasKey("countLevelNum"));
+            store->setInt("countLevelNum", 2);
+        }
+        const auto store = open();
+        EXPECT_EQ(store->getInt("countLevelNum", 1), 2);
+        EXPECT_TRUE(errors().empty()) << trace_.str();
+        EXPECT_TRUE(movedAside().empty());
+    }
+}
+
+// Takes write permission away from the store and its folder, and gives it back at the end so
+// the folder can be cleaned up.
+class ReadOnly {
+  public:
+    ReadOnly(fs::path folder, fs::path file) : folder_(std::move(folder)), file_(std::move(file)) {
+        chmod(file_.c_str(), 0444);
+        chmod(folder_.c_str(), 0555);
+    }
+    ~ReadOnly() {
+        chmod(folder_.c_str(), 0755);
+        chmod(file_.c_str(), 0644);
+    }
+    ReadOnly(const ReadOnly&) = delete;
+    ReadOnly& operator=(const ReadOnly&) = delete;
+
+    // Root writes wherever it likes, so the case cannot be made.
+    bool enforced() const { return access(folder_.c_str(), W_OK) != 0; }
+
+  private:
+    fs::path folder_;
+    fs::path file_;
+};
+
+TEST_F(PrefsTest, ReadOnlyFolderKeepsTheStoredProgressAndWritesInMemory) {
+    {
+        const auto store = open();
+        store->setInt("countLevelNum", 7);
+        store->setString("language", "fr-ca");
+    }
+    const ReadOnly readOnly(folder_, file());
+    if (!readOnly.enforced())
+        GTEST_SKIP() << "permissions are not enforced for this user";
+    const std::string before = readBytes(file());
+    clearTrace();
+    {
+        const auto store = open();
+        EXPECT_EQ(store->getInt("countLevelNum", 1), 7);
+        EXPECT_EQ(store->getString("language", "default"), "fr-ca");
+        store->setInt("countLevelNum", 8);
+        store->setString("language", "de-de");
+        EXPECT_EQ(store->getInt("countLevelNum", 1), 8);
+        EXPECT_EQ(store->getString("language", "default"), "de-de");
+        store->deleteAll();
+        EXPECT_FALSE(store->hasKey("countLevelNum"));
+        store->setInt("LevelSelectionValue", 3);
+        EXPECT_EQ(store->getInt("LevelSelectionValue", 1), 3);
+    }
+    const auto logged = errors();
+    ASSERT_EQ(logged.size(), 1U) << trace_.str();
+    EXPECT_NE(logged[0].find("changes will not be kept"), std::string::npos) << logged[0];
+    EXPECT_TRUE(movedAside().empty());
+    EXPECT_EQ(readBytes(file()), before);
+}
+
+TEST_F(PrefsTest, CountersStopAtTheLargestInt) {
+    constexpr int largest = std::numeric_limits<int>::max();
+    const std::pair<int, int> cases[] = {
+        {-1, 0}, {0, 1}, {24, 25}, {largest - 1, largest}, {largest, largest}};
+    for (const auto& [value, next] : cases)
+        EXPECT_EQ(platform::nextCount(value), next) << value;
+
+    const auto store = open();
+    store->setInt("countLevelNum", largest);
+    for (int win = 0; win < 2; ++win)
+        store->setInt("countLevelNum", platform::nextCount(store->getInt("countLevelNum", 1)));
+    EXPECT_EQ(open()->getInt("countLevelNum", 1), largest);
+}
 
 TEST_F(PrefsTest, RepeatedDamageGetsDistinctNames) {
     fs::create_directories(folder_);

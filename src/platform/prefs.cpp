@@ -212,18 +212,52 @@ std::variant<Stmt, OpenError> prepare(sqlite3* db, const char* sql) {
     return stmt;
 }
 
-OpenResult tryOpen(const fs::path& path) {
+// How a store file is opened. Reading only is the fallback for a folder the game may not write
+// to; `immutable` reads a WAL-mode file even where SQLite cannot create its shared-memory file.
+enum class Access { readWrite, readOnly, immutable };
+
+// A file URI for `path`, with the characters a URI gives meaning to escaped.
+std::string immutableUri(const fs::path& path) {
+    std::string uri = "file:";
+    for (const char c : path.string()) {
+        if (c == '?' || c == '#' || c == '%') {
+            constexpr const char* hex = "0123456789ABCDEF";
+            const auto byte = static_cast<unsigned char>(c);
+            uri += {'%', hex[byte >> 4], hex[byte & 0xf]};
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+int openConnection(const fs::path& path, Access access, sqlite3** raw) {
+    switch (access) {
+    case Access::readWrite:
+        return sqlite3_open_v2(path.c_str(), raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                               nullptr);
+    case Access::readOnly:
+        return sqlite3_open_v2(path.c_str(), raw, SQLITE_OPEN_READONLY, nullptr);
+    case Access::immutable:
+        return sqlite3_open_v2(immutableUri(path).c_str(), raw,
+                               SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    }
+    return SQLITE_MISUSE;
+}
+
+// An empty file (a first start killed before its first write) opens as a new store: SQLite
+// discards a journal left beside an empty database.
+OpenResult tryOpen(const fs::path& path, Access access = Access::readWrite) {
     std::error_code ec;
     const auto status = fs::status(path, ec);
     const bool existed = fs::exists(status);
     if (existed && !fs::is_regular_file(status))
         return OpenError{Fault::damaged, "it is not a file"};
-    if (existed && fs::file_size(path, ec) == 0 && !ec)
-        return OpenError{Fault::damaged, "the file is empty"};
+    if (!existed && access != Access::readWrite)
+        return OpenError{Fault::unusable, "there is no file to read"};
 
     sqlite3* raw = nullptr;
-    const int openRc =
-        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int openRc = openConnection(path, access, &raw);
     Db db(raw);
     if (openRc != SQLITE_OK) {
         // A file that cannot be opened is moved aside; a missing one that cannot be made is not
@@ -239,7 +273,7 @@ OpenResult tryOpen(const fs::path& path) {
     if (const auto* error = std::get_if<OpenError>(&content))
         return *error;
     const bool fresh = std::get<bool>(content);
-    const bool readOnly = sqlite3_db_readonly(raw, "main") == 1;
+    const bool readOnly = access != Access::readWrite || sqlite3_db_readonly(raw, "main") == 1;
 
     if (!readOnly) {
         const Query wal = run(raw, "PRAGMA journal_mode = WAL");
@@ -275,6 +309,19 @@ OpenResult tryOpen(const fs::path& path) {
     return Opened{std::get<Rows>(std::move(rows)),
                   Disk{path, std::move(db), std::get<Stmt>(std::move(upsert)),
                        std::get<Stmt>(std::move(erase))}};
+}
+
+std::optional<Opened> openReadOnly(const fs::path& path) {
+    OpenResult result = tryOpen(path, Access::readOnly);
+    // Without its -wal file a WAL-mode store has nothing SQLite must merge, so reading it as
+    // immutable misses nothing.
+    std::error_code ec;
+    if (std::holds_alternative<OpenError>(result) &&
+        !fs::exists(fs::path(path.string() + "-wal"), ec))
+        result = tryOpen(path, Access::immutable);
+    if (auto* opened = std::get_if<Opened>(&result))
+        return std::move(*opened);
+    return std::nullopt;
 }
 
 std::string timestamp() {
@@ -421,12 +468,21 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& folder) {
     }
     const fs::path path = folder / fileName;
 
+    const auto keptReadOnly = [&](Opened opened) {
+        log::error("stored settings in " + path.string() +
+                   " are read-only; changes will not be kept after this run");
+        return makeStore(std::move(opened));
+    };
     OpenResult first = tryOpen(path);
     if (auto* opened = std::get_if<Opened>(&first)) {
         if (!opened->disk)
-            log::error("stored settings in " + path.string() + " are read-only" + memoryOnly);
+            return keptReadOnly(std::move(*opened));
         return makeStore(std::move(*opened));
     }
+    // A folder the game may not write to still holds readable progress: read what can be read.
+    // A file that fails even this is left to the handling below.
+    if (auto opened = openReadOnly(path))
+        return keptReadOnly(std::move(*opened));
     const auto& error = std::get<OpenError>(first);
     if (error.fault == Fault::unusable) {
         log::error("could not use stored settings in " + path.string() + " (" + error.reason + ")" +

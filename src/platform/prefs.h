@@ -6,6 +6,7 @@
 // goes on with defaults. Every write and every erase is reported to the trace as a "pref" event.
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,6 +30,12 @@ class PrefsStore {
     virtual void setString(std::string_view key, std::string_view value) = 0;
     virtual void deleteAll() = 0;
 };
+
+// The next value of a counter (a stored mission number, a count of tries): at the largest int it
+// stays there rather than overflowing.
+constexpr int nextCount(int value) noexcept {
+    return value < std::numeric_limits<int>::max() ? value + 1 : value;
+}
 
 // The store the game's scripts use; the engine installs it at start-up.
 namespace prefs {
