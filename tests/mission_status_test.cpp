@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -315,6 +316,9 @@ TEST(MissionStatus, WinStoresTheNextMissionAndCountsIt) {
         {3, 5, 4, 4, 6},
         {24, -1, 25, 25, 2},
         {25, 9, 1, 26, 10}, // the stored choice wraps; the number in memory runs past the end
+        // The largest counts stay where they are instead of overflowing.
+        {25, std::numeric_limits<int>::max(), 1, 26, std::numeric_limits<int>::max()},
+        {std::numeric_limits<int>::max(), 2, 1, std::numeric_limits<int>::max(), 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mission);

@@ -14,7 +14,8 @@ constexpr int kLastMission = 25;
 }
 
 int nextMission(int mission) {
-    return mission + 1 <= kLastMission ? mission + 1 : 1;
+    const int next = platform::nextCount(mission);
+    return next <= kLastMission ? next : 1;
 }
 
 void showLevelResult(platform::Component& caller, const LevelResult& result) {

@@ -2,6 +2,7 @@
 
 #include "localisation/ConstantStrings.h"
 #include "missions/MissionStringSelection.h"
+#include "platform/prefs.h"
 #include "platform/scene/scenes.h"
 
 namespace game {
@@ -21,7 +22,8 @@ void Button_NextLevel::act() {
     LoadingScreen->setEnabled(true);
     LoadingGUIText->setEnabled(true);
     // Past the last mission the briefing falls back to the stored mission.
-    MissionStringSelection::LevelSelection += 1;
+    MissionStringSelection::LevelSelection =
+        platform::nextCount(MissionStringSelection::LevelSelection);
     platform::scenes::load("Story_Target");
 }
 

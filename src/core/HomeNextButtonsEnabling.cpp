@@ -40,7 +40,7 @@ platform::Task reveal(platform::Ref<HomeNextButtonsEnabling> self, bool FeedBack
         s.Restart->setEnabled(true);
         // Unlocks the next mission's card in the carousel.
         platform::prefs::setInt(
-            "Mission-" + std::to_string(MissionStringSelection::LevelSelection + 1), 0);
+            "Mission-" + std::to_string(platform::nextCount(MissionStringSelection::LevelSelection)), 0);
     } else {
         s.HomeGUI->setEnabled(true);
         platform::Rect inset = s.RetryGUI->pixelInset;

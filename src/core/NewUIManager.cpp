@@ -1,6 +1,7 @@
 #include "core/NewUIManager.h"
 
 #include "core/missionStatusCheck.h"
+#include "platform/prefs.h"
 #include "platform/scene/entity.h"
 #include "platform/scene/scenes.h"
 
@@ -43,7 +44,7 @@ void NewUIManager::onDestroyed() {
 void NewUIManager::OnCompleted(bool isCompleted) {
     DeactiveButtons();
     (isCompleted ? continueButton : restartButton)->setActive(true);
-    deadCount = isCompleted ? 0 : deadCount + 1;
+    deadCount = isCompleted ? 0 : platform::nextCount(deadCount);
 }
 
 void NewUIManager::Continue() {

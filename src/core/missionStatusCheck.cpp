@@ -160,14 +160,16 @@ void missionStatusCheck::sendProgression(platform::ProgressionStatus status,
 // After the last mission the stored choice wraps to the first; the current number stays
 // past the end in memory.
 void missionStatusCheck::StoreNextMission() const {
-    const int next = ++MissionStringSelection::LevelSelection;
+    const int next = MissionStringSelection::LevelSelection =
+        platform::nextCount(MissionStringSelection::LevelSelection);
     if (next <= kLastMission) {
         platform::prefs::setInt("LevelSelectionValue", next);
         platform::log::dev("MissionStringSelection.LevelSelection = " + std::to_string(next));
     } else {
         platform::prefs::setInt("LevelSelectionValue", 1);
     }
-    platform::prefs::setInt("countLevelNum", platform::prefs::getInt("countLevelNum", 1) + 1);
+    platform::prefs::setInt("countLevelNum",
+                            platform::nextCount(platform::prefs::getInt("countLevelNum", 1)));
 }
 
 } // namespace game
