@@ -27,6 +27,9 @@ std::optional<int> languageForDeviceCode(std::string_view code) {
 std::optional<std::string> deviceCodeFromLocale(std::string_view locale) {
     // "ll_CC.encoding@modifier": only language and country matter.
     locale = locale.substr(0, locale.find_first_of(".@"));
+    // The portable locale ("C", "C.UTF-8", "POSIX") speaks English.
+    if (locale == "C" || locale == "POSIX")
+        return std::string("en");
     std::string code;
     code.reserve(locale.size());
     for (const char c : locale)

@@ -27,7 +27,8 @@ std::optional<int> languageForDeviceCode(std::string_view code);
 
 // The code the host layer stores for a POSIX locale ("fr_CA.UTF-8" -> "fr-ca", "en_US" -> "en",
 // "de_BE" -> "de-de"): the lower-case "ll-cc" form when the table lists it, else the first code
-// the table lists for language "ll"; nothing for "C", "POSIX" or a language the game lacks.
+// the table lists for language "ll"; "en" for "C", "C.<codeset>" and "POSIX"; nothing for a
+// language the game lacks.
 std::optional<std::string> deviceCodeFromLocale(std::string_view locale);
 
 // The same for the first of LC_ALL, LC_MESSAGES, LANG that is set and not empty.
