@@ -129,15 +129,85 @@ TEST_F(FrontDoor, LaunchTakesANewPlayerToTheFirstMission) {
     EXPECT_EQ(run().status, 0);
 }
 
+// A file of `bytes` bytes that is a valid timeline: comment lines, then a quit.
+void writeTimeline(const std::filesystem::path& file, std::size_t bytes) {
+    const std::string quit = "0 quit\n";
+    std::string text(bytes - quit.size(), '#');
+    for (std::size_t i = 79; i < text.size(); i += 80)
+        text[i] = '\n';
+    text.back() = '\n';
+    std::ofstream(file, std::ios::binary) << text << quit;
+}
+
+constexpr std::size_t mebibyte = 1 << 20;
+
 TEST(CommandLine, BadUsageExitsWithTwo) {
     const auto work = freshFolder("sniper-usage");
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--size", "big"},
-          {"--bogus"},
-          {"--scene", "Nowhere"},
-          {"--dt"},
-          {"--input", (work / "missing.timeline").string()}}) {
-        EXPECT_EQ(runGame(args, work).status, 2) << args.front();
+    const auto timeline = work / "quit.timeline";
+    writeTimeline(timeline, 64);
+    const auto tooLong = work / "long.timeline";
+    writeTimeline(tooLong, mebibyte + 1);
+    std::filesystem::create_directories(work / "folder");
+    const struct {
+        std::vector<std::string> args;
+        std::string message; // part of the line on standard error
+    } cases[]{
+        {{"--size", "big"}, "--size"},
+        {{"--bogus"}, "--bogus"},
+        {{"--scene", "Nowhere"}, "Nowhere"},
+        {{"--dt"}, "--dt"},
+        {{"--input", (work / "missing.timeline").string()}, "missing.timeline"},
+        {{"--input", (work / "folder").string()}, "not a regular file"},
+        {{"--input", "/dev/zero"}, "not a regular file"},
+        {{"--input", tooLong.string()}, "1 MiB"},
+        {{"--input", timeline.string(), "--trace", timeline.string()}, "overwrite"},
+        {{"--input", timeline.string(), "--trace", (work / "folder/../quit.timeline").string()},
+         "overwrite"},
+        {{"--dt", "1e-300", "--seconds", "1"}, "0.0001 to 1/3"},
+        {{"--dt", "0.000099"}, "0.0001 to 1/3"},
+        {{"--dt", "0.34"}, "0.0001 to 1/3"},
+        {{"--dt", "0"}, "0.0001 to 1/3"},
+        {{"--data-dir", ""}, "--data-dir needs a folder"},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const auto& a : c.args)
+            line += " '" + a + "'";
+        // Bounded, so a run that is wrongly let through ends too.
+        auto args = c.args;
+        args.insert(args.begin(), {"--seconds", "1"});
+        const auto run = runGame(args, work);
+        EXPECT_EQ(run.status, 2) << line;
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << line << "\n" << run.errors;
+    }
+    // The refused runs left the timeline they were given as it was.
+    std::ifstream in(timeline);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(text.size(), 64u);
+    EXPECT_TRUE(text.ends_with("0 quit\n"));
+    std::filesystem::remove_all(work);
+}
+
+TEST(CommandLine, FrameLengthsAndTimelineSizeAtTheirBoundsRun) {
+    const auto work = freshFolder("sniper-bounds");
+    const auto longest = work / "longest.timeline";
+    writeTimeline(longest, mebibyte);
+    const struct {
+        std::vector<std::string> args;
+        long frames;
+    } cases[]{
+        {{"--dt", "0.0001", "--seconds", "0.01"}, 100},
+        {{"--dt", "0.3333333333333333", "--seconds", "1"}, 3},
+        {{"--input", longest.string(), "--seconds", "1"}, 1},
+    };
+    for (const auto& c : cases) {
+        auto args = c.args;
+        args.insert(args.end(), {"--data-dir", (work / "data").string(), "--device-lang", "en"});
+        const auto run = runGame(args, work);
+        EXPECT_EQ(run.status, 0) << c.args.front() << "\n" << run.errors;
+        const auto end = run.of("end");
+        ASSERT_EQ(end.size(), 1u) << c.args.front();
+        EXPECT_EQ(end[0]["frames"].get<long>(), c.frames) << c.args.front();
     }
     std::filesystem::remove_all(work);
 }

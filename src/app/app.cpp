@@ -19,7 +19,6 @@
 #include <functional>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <thread>
 
 #ifndef SNIPER_CONTENT_DIR
@@ -226,15 +225,9 @@ int run(const Options& o) {
 
     std::vector<TimelineCommand> commands;
     if (!o.inputFile.empty()) {
-        std::ifstream in(o.inputFile);
-        if (!in) {
-            std::cerr << "sniper: cannot read the input timeline " << o.inputFile << "\n";
-            return kExitUsage;
-        }
-        std::stringstream text;
-        text << in.rdbuf();
         std::string error;
-        auto parsed = parseTimeline(text.str(), o.inputFile, error);
+        const auto text = readTimelineFile(o.inputFile, error);
+        auto parsed = text ? parseTimeline(*text, o.inputFile, error) : std::nullopt;
         if (!parsed) {
             std::cerr << "sniper: " << error << "\n";
             return kExitUsage;

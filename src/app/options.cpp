@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace app {
 namespace {
@@ -16,6 +18,24 @@ template <class T> bool toInt(const std::string& s, T& out) {
     const char* end = s.data() + s.size();
     auto [ptr, ec] = std::from_chars(s.data(), end, out);
     return ec == std::errc() && ptr == end;
+}
+
+// Both name one file: the same inode when both exist, else the same path once made absolute
+// and normalised (a trace not yet written can only clash by name).
+bool sameFile(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(a, ec) && fs::exists(b, ec)) {
+        const bool same = fs::equivalent(a, b, ec);
+        if (!ec)
+            return same;
+    }
+    const auto normal = [](const std::string& p) {
+        std::error_code absEc;
+        const fs::path full = fs::absolute(p, absEc);
+        return (absEc ? fs::path(p) : full).lexically_normal();
+    };
+    return normal(a) == normal(b);
 }
 } // namespace
 
@@ -56,8 +76,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--version") {
             o.version = true;
         } else if (a == "--dt") {
-            if (!value(v) || !toDouble(v, o.dt) || o.dt <= 0 || o.dt > 1) {
-                error = error.empty() ? "--dt takes seconds, more than 0 and at most 1" : error;
+            // Shorter frames would take hours to simulate a few seconds; longer ones step
+            // through walls.
+            if (!value(v) || !toDouble(v, o.dt) || o.dt < kMinDt || o.dt > kMaxDt + 1e-12) {
+                error = error.empty() ? "--dt takes a frame length from 0.0001 to 1/3 of a second"
+                                      : error;
                 return std::nullopt;
             }
             o.fixedDt = true;
@@ -81,6 +104,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--data-dir") {
             if (!value(o.dataDir))
                 return std::nullopt;
+            // An empty name would quietly keep the settings in memory only.
+            if (o.dataDir.empty()) {
+                error = "--data-dir needs a folder";
+                return std::nullopt;
+            }
         } else if (a == "--device-lang") {
             if (!value(v))
                 return std::nullopt;
@@ -124,6 +152,12 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     }
     if (o.screenshotFile.empty() != !o.screenshotAt.has_value()) {
         error = "--screenshot FILE and --at S go together";
+        return std::nullopt;
+    }
+    // Opening the trace empties its file before the timeline could be read.
+    if (!o.inputFile.empty() && !o.traceFile.empty() && o.traceFile != "-" &&
+        sameFile(o.inputFile, o.traceFile)) {
+        error = "--trace " + o.traceFile + " would overwrite the --input timeline";
         return std::nullopt;
     }
     return o;

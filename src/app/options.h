@@ -8,6 +8,10 @@
 
 namespace app {
 
+// The frame length --dt accepts, in seconds.
+inline constexpr double kMinDt = 1e-4;
+inline constexpr double kMaxDt = 1.0 / 3.0;
+
 struct Options {
     bool headless = false;
     double dt = 1.0 / 60.0;

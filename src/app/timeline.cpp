@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <fstream>
 #include <sstream>
+#include <system_error>
 
 namespace app {
 namespace {
@@ -33,6 +35,39 @@ std::string joined(const std::vector<std::string>& w, std::size_t from, std::siz
     return out;
 }
 } // namespace
+
+std::optional<std::string> readTimelineFile(const std::filesystem::path& file, std::string& error) {
+    const std::string name = "the input timeline " + file.string();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        error = std::filesystem::exists(file, ec) ? name + " is not a regular file"
+                                                  : "cannot read " + name;
+        return std::nullopt;
+    }
+    const std::string tooLong = name + " is longer than 1 MiB";
+    if (const auto size = std::filesystem::file_size(file, ec); !ec && size > kMaxTimelineBytes) {
+        error = tooLong;
+        return std::nullopt;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + name;
+        return std::nullopt;
+    }
+    // Read one byte past the limit: the file may have grown since its size was taken.
+    std::string text(kMaxTimelineBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) {
+        error = "cannot read " + name;
+        return std::nullopt;
+    }
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxTimelineBytes) {
+        error = tooLong;
+        return std::nullopt;
+    }
+    return text;
+}
 
 std::optional<std::vector<TimelineCommand>>
 parseTimeline(const std::string& text, const std::string& file, std::string& error) {

@@ -9,6 +9,8 @@
 
 #include "platform/math.h"
 
+#include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +28,13 @@ struct TimelineCommand {
     bool keyDown = false;
     int line = 0;
 };
+
+// A timeline longer than this is a mistake (a wrong file, a device), not a playthrough.
+inline constexpr std::size_t kMaxTimelineBytes = 1 << 20;
+
+// The text of a timeline file: a regular, readable file of at most kMaxTimelineBytes. On a
+// fault returns nothing and sets `error` to a one-line explanation naming the file.
+std::optional<std::string> readTimelineFile(const std::filesystem::path& file, std::string& error);
 
 // Parses a timeline; on a fault returns nothing and sets `error` to "FILE:LINE: message".
 std::optional<std::vector<TimelineCommand>>
