@@ -130,8 +130,9 @@ TEST_P(ResultReveal, ButtonsAppearTwoSecondsAfterTheOutcome) {
                                               : std::vector<std::string>{"sound.comeout"});
     for (const char* key : {"Mission-5", "Mission-26", "Mission-4"})
         EXPECT_EQ(prefs::store().hasKey(key), c.unlocked == key) << key;
-    if (c.unlocked)
+    if (c.unlocked) {
         EXPECT_EQ(prefs::getInt(*c.unlocked, -1), 0);
+    }
     EXPECT_EQ(MissionStringSelection::LevelSelection, c.mission);
 }
 
