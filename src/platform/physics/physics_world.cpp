@@ -68,8 +68,6 @@ std::vector<Entity*> reportTargets(Collider& c) {
     return out;
 }
 
-// Calls `moment` on every active component of the entities `self` reports to, skipping
-// whatever a handler before has destroyed or switched off.
 // Marked for destruction, itself or through a parent: gone for the rest of the frame.
 bool doomed(const Entity& e) {
     for (const Entity* at = &e; at; at = at->parent())
@@ -78,6 +76,8 @@ bool doomed(const Entity& e) {
     return false;
 }
 
+// Calls `moment` on every active component of the entities `self` reports to, skipping
+// whatever a handler before has destroyed or switched off.
 void tell(const Ref<Collider>& self, const Ref<Collider>& about, const char* momentName,
           const std::function<void(Component&, Collider&)>& moment) {
     // A bullet destroyed by the first volume it entered in a step does not go on to enter the
@@ -493,9 +493,7 @@ void PhysicsWorld::Impl::applyBody(PhysicsGroup& g, const Rigidbody& b, bool reA
 
 PhysicsGroup* PhysicsWorld::Impl::groupOf(const Rigidbody& b) {
     // A force given right after a new centre of mass goes to the body built around it.
-    for (const auto& g : groups)
-        if (g->rigid && g->body.get() == &b && g->centerOfMass != b.centerOfMass)
-            dirty = true;
+    checkBodyFrames();
     reconcile();
     for (const auto& g : groups)
         if (g->rigid && g->body.get() == &b)
@@ -776,23 +774,31 @@ struct TriggerSweep : btCollisionWorld::ConvexResultCallback {
 // one: a body that moved farther than its own thickness in this step is swept from where it
 // was, and put back where it first met a solid. It is then touching the wall, and the next
 // step's contact stops it there.
+const btTransform* PhysicsWorld::Impl::movedFarFrom(const PhysicsGroup& g,
+                                                    float thicknesses) const {
+    if (!g.rigid || !g.body || g.applied.isKinematic || g.innerRadius <= 0 || !g.rootAlive())
+        return nullptr;
+    const auto from = framesBefore.find(g.rigid.get());
+    if (from == framesBefore.end())
+        return nullptr;
+    const btVector3 motion = g.rigid->getWorldTransform().getOrigin() - from->second.getOrigin();
+    return motion.length() > thicknesses * 2 * g.innerRadius ? &from->second : nullptr;
+}
+
 void PhysicsWorld::Impl::stopFastBodies() {
     for (const auto& gp : groups) {
         PhysicsGroup& g = *gp;
-        if (!g.rigid || !g.body || g.applied.isKinematic || g.innerRadius <= 0)
+        const btTransform* start = movedFarFrom(g, 1);
+        if (!start)
             continue;
-        const auto from = framesBefore.find(g.rigid.get());
-        if (from == framesBefore.end())
-            continue;
+        const btTransform from = *start;
         const btTransform to = g.rigid->getWorldTransform();
-        const btVector3 motion = to.getOrigin() - from->second.getOrigin();
-        if (motion.length() <= 2 * g.innerRadius)
-            continue;
+        const btVector3 motion = to.getOrigin() - from.getOrigin();
         float first = 1;
         for (const PhysicsPart* part : g.solids) {
             if (!part->shape->isConvex())
                 continue;
-            const btTransform a = from->second * part->local, b = to * part->local;
+            const btTransform a = from * part->local, b = to * part->local;
             SolidSweep sweep(g.rigid.get(), a.getOrigin(), b.getOrigin());
             world.convexSweepTest(static_cast<const btConvexShape*>(part->shape.get()), a, b,
                                   sweep);
@@ -802,7 +808,7 @@ void PhysicsWorld::Impl::stopFastBodies() {
         if (first >= 1)
             continue;
         btTransform stopped = to;
-        stopped.setOrigin(from->second.getOrigin() + motion * first);
+        stopped.setOrigin(from.getOrigin() + motion * first);
         g.rigid->setWorldTransform(stopped);
         g.rigid->setInterpolationWorldTransform(stopped);
         world.updateSingleAabb(g.rigid.get());
@@ -816,21 +822,17 @@ std::vector<PhysicsWorld::Impl::SweptTrigger> PhysicsWorld::Impl::sweepFastBodie
     std::vector<SweptTrigger> out;
     for (const auto& gp : groups) {
         const PhysicsGroup& g = *gp;
-        if (!g.rigid || !g.body || g.applied.isKinematic || g.solids.empty() || !g.rootAlive())
-            continue;
-        const auto from = framesBefore.find(g.rigid.get());
-        if (from == framesBefore.end())
+        const btTransform* from = movedFarFrom(g, 0.5f);
+        if (!from)
             continue;
         const btTransform& to = g.rigid->getWorldTransform();
-        if ((to.getOrigin() - from->second.getOrigin()).length() <= g.innerRadius)
-            continue;
         std::vector<std::pair<float, SweptTrigger>> met;
         for (PhysicsPart* part : g.solids) {
             if (!part->shape->isConvex() || !stillActive(part->collider))
                 continue;
             TriggerSweep sweep(&g);
             world.convexSweepTest(static_cast<const btConvexShape*>(part->shape.get()),
-                                  from->second * part->local, to * part->local, sweep);
+                                  *from * part->local, to * part->local, sweep);
             for (const auto& [trigger, fraction] : sweep.hits)
                 if (stillActive(trigger->collider))
                     met.push_back({fraction,

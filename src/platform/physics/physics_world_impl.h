@@ -156,6 +156,9 @@ struct PhysicsWorld::Impl {
     void buildGroup(Entity& root, Rigidbody* body, const std::vector<Collider*>& colliders);
     void applyBody(PhysicsGroup& g, const Rigidbody& b, bool reAdd);
     // Fast bodies stop at the first solid they met within the step.
+    // Where a dynamic body was before this step, when it has moved farther than `thicknesses`
+    // times its own thickness since; else nullptr.
+    const btTransform* movedFarFrom(const PhysicsGroup& g, float thicknesses) const;
     void stopFastBodies();
     void placeGhosts(PhysicsGroup& g, const btTransform& bodyWorld);
     void collectAndDeliver();
