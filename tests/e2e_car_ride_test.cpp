@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <set>
 #include <sstream>
 
@@ -72,7 +71,7 @@ void PrintTo(const Played& p, std::ostream* os) {
 std::vector<Played> played() {
     std::vector<Played> out;
     for (const Case& c : cases())
-        for (int seed : {1, 7, 4242})
+        for (int seed : {1, 2, 3})
             out.push_back({c, seed});
     return out;
 }
@@ -80,33 +79,19 @@ std::vector<Played> played() {
 // Each playthrough runs once per seed, when a test first asks for it.
 class CarRidePlaythrough : public ::testing::TestWithParam<Played> {
   protected:
-    static void TearDownTestSuite() {
-        runs_.clear();
-        if (!work_.empty())
-            std::filesystem::remove_all(work_);
-    }
+    static void TearDownTestSuite() { runs_.clear(); }
     static const GameRun& run() {
         const Played& p = GetParam();
-        const std::string key = p.playthrough.name + "-" + std::to_string(p.seed);
-        if (!runs_.contains(key)) {
-            if (work_.empty())
-                work_ = freshFolder("sniper-car-ride");
-            const auto folder = work_ / key;
-            std::filesystem::create_directories(folder);
-            char scene[3];
-            std::snprintf(scene, sizeof scene, "%02d", p.playthrough.mission);
-            runs_[key] = runGame({"--scene", scene, "--seed", std::to_string(p.seed), "--data-dir",
-                                  (folder / "data").string(), "--device-lang", "en", "--input",
-                                  playthrough(p.playthrough.name)},
-                                 folder);
-        }
-        return runs_.at(key);
+        char scene[3];
+        std::snprintf(scene, sizeof scene, "%02d", p.playthrough.mission);
+        return runs_.get(p.playthrough.name + "-" + std::to_string(p.seed),
+                         {"--scene", scene, "--seed", std::to_string(p.seed), "--data-dir", "DATA",
+                          "--device-lang", "en", "--input", playthrough(p.playthrough.name)});
     }
     static const Case& which() { return GetParam().playthrough; }
     static std::size_t lastDump() { return run().of("ui").size() - 1; }
 
-    static inline std::filesystem::path work_;
-    static inline std::map<std::string, GameRun> runs_;
+    static inline testing_support::RunCache runs_{"sniper-car-ride"};
 };
 
 TEST_P(CarRidePlaythrough, EndsNormallyWithoutAnError) {

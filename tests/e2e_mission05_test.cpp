@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 namespace {
 using testing_support::freshFolder;
 using testing_support::GameRun;
@@ -86,28 +84,14 @@ const std::vector<Outcome>& outcomes() {
 // process of its own, so a process plays only the outcome it checks).
 class Mission05 : public ::testing::TestWithParam<Outcome> {
   protected:
-    static void TearDownTestSuite() {
-        runs_.clear();
-        if (!work_.empty())
-            std::filesystem::remove_all(work_);
-    }
+    static void TearDownTestSuite() { runs_.clear(); }
     static const GameRun& run() {
         const std::string& name = GetParam().name;
-        if (!runs_.contains(name)) {
-            if (work_.empty())
-                work_ = freshFolder("sniper-mission05");
-            const auto folder = work_ / name;
-            std::filesystem::create_directories(folder);
-            runs_[name] =
-                runGame({"--scene", "5", "--data-dir", (folder / "data").string(), "--device-lang",
-                         "en", "--input", playthrough("mission05-" + name)},
-                        folder);
-        }
-        return runs_.at(name);
+        return runs_.get(name, {"--scene", "5", "--data-dir", "DATA", "--device-lang", "en",
+                                "--input", playthrough("mission05-" + name)});
     }
 
-    static inline std::filesystem::path work_;
-    static inline std::map<std::string, GameRun> runs_;
+    static inline testing_support::RunCache runs_{"sniper-mission05"};
 };
 
 TEST_P(Mission05, EndsNormallyWithEveryTimelineCommandTaken) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <sys/wait.h>
@@ -108,5 +109,38 @@ inline GameRun runGame(const std::vector<std::string>& args, const std::filesyst
     run.errors.assign(std::istreambuf_iterator<char>(err), {});
     return run;
 }
+
+// Playthrough runs of the binary shared by the tests of one suite: each key's game runs once,
+// when a test first asks for it, in a folder of its own with a fresh data folder, and
+// `clear()` takes them all away. (ctest runs every test in a process of its own, so a process
+// plays only the run its test checks.)
+class RunCache {
+  public:
+    explicit RunCache(std::string prefix) : prefix_(std::move(prefix)) {}
+    // `args` is the command line; "DATA" in it stands for the run's data folder.
+    const GameRun& get(const std::string& key, std::vector<std::string> args) {
+        if (auto it = runs_.find(key); it != runs_.end())
+            return it->second;
+        if (work_.empty())
+            work_ = freshFolder(prefix_);
+        const auto folder = work_ / key;
+        std::filesystem::create_directories(folder);
+        for (std::string& a : args)
+            if (a == "DATA")
+                a = (folder / "data").string();
+        return runs_.emplace(key, runGame(args, folder)).first->second;
+    }
+    void clear() {
+        runs_.clear();
+        if (!work_.empty())
+            std::filesystem::remove_all(work_);
+        work_.clear();
+    }
+
+  private:
+    std::string prefix_;
+    std::filesystem::path work_;
+    std::map<std::string, GameRun> runs_;
+};
 
 } // namespace testing_support
