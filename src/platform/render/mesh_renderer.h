@@ -54,7 +54,8 @@ class MeshRenderer : public Component {
     static inline long long drawPasses = 0;
     mutable long long drawnInPass = 0;
 
-    // Whether a camera would draw it, as of this frame's visibility pass (render/visibility.h).
+    // Whether a camera would draw it, as of this frame's visibility pass (render/visibility.h);
+    // kept for the renderers whose entity hears the visible / invisible reports.
     bool isVisible() const { return visible_; }
 
   private:

@@ -67,6 +67,13 @@ std::vector<ViewVolume> volumes(const World& world, int width, int height) {
     return out;
 }
 
+// Whether a component on the entity hears the reports (one of unknown type may).
+bool listened(const Entity& e) {
+    return std::any_of(e.components().begin(), e.components().end(), [](const auto& c) {
+        return !c->removed() && (!c->type() || c->type()->hearsVisibility);
+    });
+}
+
 bool drawnByAny(const std::vector<ViewVolume>& views, const MeshRenderer& renderer) {
     return renderer.isActiveAndEnabled() &&
            std::any_of(views.begin(), views.end(),
@@ -79,20 +86,40 @@ bool seen(const World& world, const MeshRenderer& renderer, int width, int heigh
     return drawnByAny(volumes(world, width, height), renderer);
 }
 
+namespace {
+
+struct Change {
+    Ref<Entity> entity;
+    bool visible;
+};
+
+// Working out what the cameras draw costs as much as the rest of a frame: it is done only on
+// the entities where somebody listens, found by one walk of the tree that copies nothing.
+void collectListeners(Entity& e, std::vector<Entity*>& out) {
+    if (listened(e))
+        out.push_back(&e);
+    for (const auto& child : e.children())
+        collectListeners(*child, out);
+}
+
+} // namespace
+
 void reportChanges(World& world, int width, int height) {
-    struct Change {
-        Ref<Entity> entity;
-        bool visible;
-    };
+    std::vector<Entity*> listeners;
+    for (const auto& root : world.roots())
+        collectListeners(*root, listeners);
+    if (listeners.empty())
+        return;
     const std::vector<ViewVolume> views = volumes(world, width, height);
     std::vector<Change> changes;
-    for (const auto& root : world.roots())
-        for (MeshRenderer* r : root->getComponentsInChildren<MeshRenderer>(true)) {
-            const bool live = r->entity().activeInHierarchy();
+    for (Entity* e : listeners) {
+        const bool live = e->activeInHierarchy();
+        for (MeshRenderer* r : e->getComponents<MeshRenderer>()) {
             const bool now = live && drawnByAny(views, *r);
             if (VisibilityPass::swap(*r, now) != now && live)
                 changes.push_back({r->entity(), now});
         }
+    }
     for (const Change& c : changes)
         if (Entity* e = c.entity.get())
             tellComponents(*e, c.visible ? "visible" : "invisible", [&c](Component& comp) {

@@ -39,6 +39,9 @@ struct ComponentType {
     std::function<std::unique_ptr<Component>()> make;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
+    // Whether it overrides onVisible or onInvisible: only entities holding such a component
+    // need the cameras' visibility worked out each frame.
+    bool hearsVisibility = true;
 
     const FieldInfo* field(std::string_view fieldName) const;
     const OperationInfo* operation(std::string_view operationName) const;
@@ -75,6 +78,9 @@ class ComponentRegistry {
         type->name = std::move(name);
         type->cppType = typeid(T);
         type->make = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+        type->hearsVisibility =
+            !std::is_same_v<decltype(&T::onVisible), decltype(&Component::onVisible)> ||
+            !std::is_same_v<decltype(&T::onInvisible), decltype(&Component::onInvisible)>;
         if constexpr (requires(Fields<T> & f) { T::describe(f); }) {
             Fields<T> fields(*type);
             T::describe(fields);
