@@ -5,14 +5,32 @@
 #include <SDL2/SDL.h>
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <epoxy/gl.h>
 
 namespace platform {
+
+namespace {
+// SDL falls back to drivers that show nothing when there is no display; those are taken only
+// when asked for by name (SDL_VIDEODRIVER=offscreen draws real frames for screenshots).
+bool showsOnScreen(const std::string& driver) {
+    if (driver != "offscreen" && driver != "dummy")
+        return true;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked && driver == asked;
+}
+} // namespace
 
 std::unique_ptr<Window> Window::open(int width, int height, const std::string& title,
                                      std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("no video: ") + SDL_GetError();
+        return nullptr;
+    }
+    if (const std::string driver = SDL_GetCurrentVideoDriver(); !showsOnScreen(driver)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        error = "no display to show the window on (SDL fell back to its \"" + driver +
+                "\" driver; set SDL_VIDEODRIVER=offscreen to draw without one)";
         return nullptr;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -25,9 +43,9 @@ std::unique_ptr<Window> Window::open(int width, int height, const std::string& t
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 
     std::unique_ptr<Window> w(new Window);
-    w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  width, height,
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    w->window_ =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                         height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
     if (!w->window_) {
         error = std::string("no window: ") + SDL_GetError();
         return nullptr;
@@ -51,7 +69,9 @@ Window::~Window() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-void Window::swap() { SDL_GL_SwapWindow(window_); }
+void Window::swap() {
+    SDL_GL_SwapWindow(window_);
+}
 
 int Window::touchId(long long finger, bool begins) {
     if (const auto it = fingers_.find(finger); it != fingers_.end())
@@ -84,7 +104,9 @@ bool Window::pollEvents(Input& input) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-        case SDL_QUIT: open = false; break;
+        case SDL_QUIT:
+            open = false;
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 SDL_GL_GetDrawableSize(window_, &width_, &height_);
@@ -98,8 +120,11 @@ bool Window::pollEvents(Input& input) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                input.queue({e.type == SDL_MOUSEBUTTONDOWN ? T::Down : T::Up, 0,
-                             {float(e.button.x), float(e.button.y)}, {}, false});
+                input.queue({e.type == SDL_MOUSEBUTTONDOWN ? T::Down : T::Up,
+                             0,
+                             {float(e.button.x), float(e.button.y)},
+                             {},
+                             false});
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -108,7 +133,9 @@ bool Window::pollEvents(Input& input) {
             if (id < 0)
                 break;
             const Vec2 p{e.tfinger.x * float(width_), e.tfinger.y * float(height_)};
-            const T type = e.type == SDL_FINGERDOWN ? T::Down : e.type == SDL_FINGERUP ? T::Up : T::Move;
+            const T type = e.type == SDL_FINGERDOWN ? T::Down
+                           : e.type == SDL_FINGERUP ? T::Up
+                                                    : T::Move;
             input.queue({type, id, p, {}, false});
             if (e.type == SDL_FINGERUP)
                 fingers_.erase(e.tfinger.fingerId);
@@ -125,7 +152,8 @@ bool Window::pollEvents(Input& input) {
                 input.queue({T::Key, 0, {}, "Jump", down});
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     return open;
