@@ -1,12 +1,14 @@
-// Start-up to the first frame of the home scene, and the cost of one scene load.
+// Start-up to the first frame of the home scene, and the cost of loading each scene.
 
 #include "app/scripts.h"
 #include "localisation/ConstantStrings.h"
 #include "localisation/LanguageTable.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/scene/content.h"
 
 #include <benchmark/benchmark.h>
+#include <string>
 
 namespace {
 
@@ -38,10 +40,11 @@ void StartupToHomeScene(benchmark::State& state) {
 BENCHMARK(StartupToHomeScene)->Unit(benchmark::kMillisecond);
 
 // One frame that unloads the current scene and builds the named one.
-void SceneLoad(benchmark::State& state, const char* scene) {
+void SceneLoad(benchmark::State& state, const std::string& scene) {
     platform::log::setQuiet(true);
     platform::Engine engine(options(), app::registerGameScripts);
     const auto tables = game::LanguageTables::load(engine.content().root());
+    game::ConstantStrings::initialiseMissionTexts(tables.table(0));
     game::ConstantStrings::installTables(&tables);
     for (auto _ : state) {
         engine.scenes().requestLoad(scene);
@@ -49,10 +52,26 @@ void SceneLoad(benchmark::State& state, const char* scene) {
     }
     game::ConstantStrings::installTables(nullptr);
 }
-BENCHMARK_CAPTURE(SceneLoad, FirstScreen, "FirstScreen")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(SceneLoad, Story_Target, "Story_Target")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(SceneLoad, Language, "Language")->Unit(benchmark::kMicrosecond);
+
+// A load bench for every scene of the build list, so a new level is measured as it lands.
+void registerSceneLoads() {
+    const platform::ContentLibrary content(SNIPER_CONTENT_DIR);
+    for (const platform::BuildEntry& entry : content.buildList())
+        benchmark::RegisterBenchmark(("SceneLoad/" + entry.name).c_str(),
+                                     [name = entry.name](benchmark::State& state) {
+                                         SceneLoad(state, name);
+                                     })
+            ->Unit(benchmark::kMillisecond);
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    registerSceneLoads();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
