@@ -12,10 +12,12 @@
 #include "platform/scene/world.h"
 #include "platform/tasks.h"
 #include "platform/trace.h"
+#include "support/named_cases.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <iomanip>
@@ -25,6 +27,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -105,10 +108,31 @@ class Dangler : public Component {
     void onFrame() override { journal.push_back("Dangler sees " + target->name()); }
 };
 
+// Hears only the late frame.
+class LateOnly : public Component {
+  public:
+    void onLateFrame() override { journal.push_back(entity().name() + " late frame"); }
+};
+
+// Hears every frame through a base of its own.
+class FrameHearer : public Component {
+  public:
+    void onFrame() override { journal.push_back(entity().name() + " every frame"); }
+};
+class InheritedHearer : public FrameHearer {};
+
+// Never registered: nothing is known of what it hears.
+class Unlisted : public Component {
+  public:
+    void onGui() override { journal.push_back(entity().name() + " gui"); }
+};
+
 void registerTestScripts(platform::ComponentRegistry& r) {
     r.add<Recorder>("Recorder");
     r.add<Thrower>("Thrower");
     r.add<Dangler>("Dangler");
+    r.add<LateOnly>("LateOnly");
+    r.add<InheritedHearer>("InheritedHearer");
 }
 
 // The trace of the test, with the log lines in it; quiet on standard error.
@@ -581,6 +605,165 @@ TEST_F(FrameOrder, DeactivatingAndActivatingCallsTheMatchingMoments) {
     late.setActive(true);
     EXPECT_THAT(of(journal, "Late"), ElementsAre("created", "activated"));
     EXPECT_THAT(of(only(frame(), {"first frame"}), "Late"), ElementsAre("first frame"));
+}
+
+// One move in a component's life at a time, from a started component on entity E.
+struct LifeCase {
+    const char* name;
+    std::function<void(Recorder&)> act;
+    std::vector<std::string> moments; // its lifecycle moments during the act and the next frame
+};
+
+class LifeMoves : public FrameOrder, public ::testing::WithParamInterface<LifeCase> {};
+
+TEST_P(LifeMoves, CallTheMomentsTheMoveCallsFor) {
+    Recorder& r = recorded("E");
+    frame();
+    journal.clear();
+    GetParam().act(r);
+    engine.runFrame(0.02);
+    EXPECT_EQ(
+        of(only(journal, {"created", "activated", "deactivated", "first frame", "destroyed"}), "E"),
+        GetParam().moments);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LifeMoves,
+    ::testing::Values(
+        LifeCase{"removed", [](Recorder& r) { r.remove(); }, {"deactivated", "destroyed"}},
+        LifeCase{"removed_while_inactive",
+                 [](Recorder& r) {
+                     r.entity().setActive(false);
+                     r.remove();
+                     r.entity().setActive(true);
+                 },
+                 {"deactivated", "destroyed"}},
+        LifeCase{"disabled_then_destroyed",
+                 [](Recorder& r) {
+                     r.setEnabled(false);
+                     platform::scenes::destroy(r.entity());
+                 },
+                 {"deactivated", "destroyed"}},
+        LifeCase{"moved_under_an_inactive_parent_and_back",
+                 [](Recorder& r) {
+                     Entity& parent = r.entity().world().createEntity("Parent");
+                     parent.setActive(false);
+                     r.entity().setParent(&parent);
+                     r.entity().setParent(nullptr);
+                 },
+                 {"deactivated", "activated"}},
+        LifeCase{"enabled_and_disabled_while_inactive",
+                 [](Recorder& r) {
+                     r.entity().setActive(false);
+                     r.setEnabled(false);
+                     r.setEnabled(true);
+                     r.setEnabled(false);
+                     r.entity().setActive(true);
+                     r.setEnabled(true);
+                 },
+                 {"deactivated", "activated"}},
+        LifeCase{"switched_off_by_its_own_activation",
+                 [](Recorder& r) {
+                     r.entity().setActive(false);
+                     r.actions["activated"] = [](Recorder& self) {
+                         self.actions.erase("activated");
+                         self.entity().setActive(false);
+                     };
+                     r.entity().setActive(true);
+                 },
+                 {"deactivated", "activated", "deactivated"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Who a pass calls -------------------------------------------------------------------------
+
+TEST_F(FrameOrder, PassesGoInTreeOrderAfterMovesAndReactivations) {
+    Recorder& a = recorded("A");
+    recorded("B");
+    Entity& c = recorded("C").entity();
+    recorded("D", &c);
+    frame();
+
+    a.entity().setParent(&c); // after D, C's first child
+    find("B")->setActive(false);
+    find("B")->setActive(true); // back at its place, not at the end
+    c.addComponent<LateOnly>(); // after C's first component
+    EXPECT_THAT(only(frame(), {"every frame", "late frame"}),
+                ElementsAre("B every frame", "C every frame", "D every frame", "A every frame",
+                            "B late frame", "C late frame", "C late frame", "D late frame",
+                            "A late frame"));
+}
+
+// What an earlier script does to a later one during a pass: the pass goes through the
+// components of the entities that were active when it started, each as it is when reached.
+struct PassCase {
+    const char* name;
+    std::function<void(Recorder& later)> before; // between the frames
+    std::function<void(Recorder& later)> act;    // by the earlier one, in its every frame
+    bool laterCalled;
+};
+
+class EarlierScript : public FrameOrder, public ::testing::WithParamInterface<PassCase> {};
+
+TEST_P(EarlierScript, DecidesWhetherTheLaterOneIsCalledInThePass) {
+    Recorder& earlier = recorded("Earlier");
+    Recorder& later = recorded("Later");
+    recorded("Off").entity().setActive(false);
+    frame(); // both started
+    if (GetParam().before)
+        GetParam().before(later);
+    earlier.actions["every frame"] = [&later](Recorder&) { GetParam().act(later); };
+    const auto entries = only(frame(), {"every frame"});
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "Later every frame"),
+              GetParam().laterCalled ? 1 : 0);
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "Off every frame"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EarlierScript,
+    ::testing::Values(
+        PassCase{"enabling_it", [](Recorder& r) { r.setEnabled(false); },
+                 [](Recorder& r) { r.setEnabled(true); }, true},
+        PassCase{"activating_it", [](Recorder& r) { r.entity().setActive(false); },
+                 [](Recorder& r) { r.entity().setActive(true); }, false},
+        PassCase{"disabling_it", {}, [](Recorder& r) { r.setEnabled(false); }, false},
+        PassCase{"deactivating_it", {}, [](Recorder& r) { r.entity().setActive(false); }, false},
+        PassCase{"switching_it_off_and_on",
+                 {},
+                 [](Recorder& r) {
+                     r.entity().setActive(false);
+                     r.entity().setActive(true);
+                 },
+                 true},
+        PassCase{
+            "moving_it_to_the_end",
+            {},
+            [](Recorder& r) { r.entity().setParent(&r.entity().world().createEntity("Holder")); },
+            true},
+        PassCase{"activating_another",
+                 {},
+                 [](Recorder& r) { r.entity().world().findByName("Off")->setActive(true); },
+                 true},
+        PassCase{"removing_it", {}, [](Recorder& r) { r.remove(); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A pass calls only the kinds that have the moment, found out when they are registered; a kind
+// that was never registered is called in every pass.
+TEST_F(FrameOrder, EachKindIsCalledInTheMomentsItHas) {
+    Entity& e = entity("E");
+    e.addComponent<LateOnly>();
+    e.addComponent<InheritedHearer>();
+    e.addComponent<Unlisted>();
+    bool added = false;
+    recorded("R").actions["every frame"] = [&added](Recorder& r) {
+        if (!std::exchange(added, true))
+            r.entity().addComponent<LateOnly>();
+    };
+    EXPECT_THAT(only(frame(), {"every frame", "late frame", "gui"}),
+                ElementsAre("E every frame", "R every frame", "E late frame", "R late frame",
+                            "E gui", "R gui"))
+        << "R's new LateOnly waits for the next frame's start";
+    EXPECT_THAT(only(frame(), {"late frame"}),
+                ElementsAre("E late frame", "R late frame", "R late frame"));
 }
 
 // --- Faulty scripts ---------------------------------------------------------------------------

@@ -28,6 +28,7 @@ using ::testing::ElementsAre;
 
 class Marker : public Component {};
 class Other : public Component {};
+class SpecialMarker : public Marker {};
 
 void registerTestScripts(platform::ComponentRegistry& r) {
     r.add<Marker>("Marker");
@@ -218,6 +219,53 @@ TEST_F(Scene, ComponentSearchesInChildrenAndParentsRespectInactiveEntities) {
     EXPECT_EQ(grand.getComponentInParent<Marker>(), &ownMarker) << "removed ones are not found";
     EXPECT_EQ(top.getComponentInChildren<Marker>(true), &ownMarker);
     EXPECT_EQ(grand.getComponentInParent<Other>(), nullptr);
+}
+
+// The world's typed queries go through the whole tree in the order scripts are called in: top
+// entities in turn, each entity's own components before its children's.
+TEST_F(Scene, WorldQueriesFindComponentsOfATypeInTreeOrder) {
+    Entity& first = entity("First");
+    Entity& off = entity("Off", &first);
+    Entity& underOff = entity("UnderOff", &off);
+    Entity& second = entity("Second");
+    Marker& a = first.addComponent<Marker>();
+    first.addComponent<Other>();
+    SpecialMarker& b = first.addComponent<SpecialMarker>();
+    Marker& hidden = off.addComponent<Marker>();
+    Marker& deeper = underOff.addComponent<Marker>();
+    Marker& disabled = second.addComponent<Marker>();
+    disabled.setEnabled(false);
+    Marker& gone = second.addComponent<Marker>();
+    gone.remove();
+    off.setActive(false);
+    Entity& unborn = engine.world().createEntity("Unborn", nullptr, 0, false);
+    unborn.addComponent<Marker>();
+
+    platform::World& w = engine.world();
+    EXPECT_THAT(w.each<Marker>(), ElementsAre(&a, &b, &disabled))
+        << "kinds derived from it too, and disabled ones, but not inactive or removed ones";
+    EXPECT_THAT(w.each<Marker>(true), ElementsAre(&a, &b, &hidden, &deeper, &disabled));
+    EXPECT_THAT(w.each<SpecialMarker>(), ElementsAre(&b));
+    EXPECT_EQ(w.first<Marker>(), &a);
+    EXPECT_EQ(w.first<Other>(), first.getComponent<Other>());
+
+    first.setActive(false);
+    EXPECT_EQ(w.first<Marker>(), &disabled);
+    EXPECT_EQ(w.first<Marker>(true), &a);
+    EXPECT_EQ(w.first<SpecialMarker>(), nullptr);
+    off.setParent(&second);
+    EXPECT_THAT(w.each<Marker>(true), ElementsAre(&a, &b, &disabled, &hidden, &deeper))
+        << "moved with its child to the end of Second's children";
+
+    // A list of its own: the tree may change while a caller goes through it.
+    int seen = 0;
+    for (Marker* m : w.each<Marker>(true)) {
+        ++seen;
+        if (m == &a)
+            entity("Later").addComponent<Marker>();
+    }
+    EXPECT_EQ(seen, 5);
+    EXPECT_EQ(w.each<Marker>().size(), 2u) << "Second's marker and the one made in the loop";
 }
 
 // --- Static events ----------------------------------------------------------------------------

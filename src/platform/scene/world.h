@@ -57,6 +57,16 @@ class World {
     Entity* findByName(std::string_view name, bool includeInactive = true) const;
     std::vector<Entity*> findWithTag(std::string_view tag) const;
 
+    // --- Typed queries -------------------------------------------------------------------------
+    // Every component of type T, enabled or not, in tree order (top entities in turn, each one
+    // before its children): on active entities only unless `includeInactive`. Entities still
+    // being built are not there yet. A list of its own, so callers may change the tree
+    // while they go through it.
+    //     for (Camera* camera : world.each<Camera>()) ...
+    template <class T> std::vector<T*> each(bool includeInactive = false) const;
+    // The first of each<T>(includeInactive), or nullptr.
+    template <class T> T* first(bool includeInactive = false) const;
+
     // --- Dispatch ------------------------------------------------------------------------------
     // Calls `moment` on every active, enabled component, in tree order, of the entities that
     // exist when the pass starts. A throwing script is logged and the pass goes on.
@@ -71,6 +81,9 @@ class World {
     void addRoot(std::unique_ptr<Entity> entity);
 
   private:
+    // Calls `visit` on every T of the live tree in tree order until it returns false.
+    template <class T, class Visit>
+    bool visitEach(const Entity& e, bool includeInactive, Visit& visit) const;
     void destroyNow(Entity& entity);
     void collect(std::vector<Component*>& out) const;
 
@@ -85,5 +98,42 @@ class World {
     std::vector<Delayed> delayed_;
     double lastGameTime_ = 0;
 };
+
+template <class T, class Visit>
+bool World::visitEach(const Entity& e, bool includeInactive, Visit& visit) const {
+    if (!e.live() || (!includeInactive && !e.activeSelf()))
+        return true;
+    for (const auto& c : e.components())
+        if (!c->removed())
+            if (T* t = dynamic_cast<T*>(c.get()); t && !visit(*t))
+                return false;
+    for (const auto& child : e.children())
+        if (!visitEach<T>(*child, includeInactive, visit))
+            return false;
+    return true;
+}
+
+template <class T> std::vector<T*> World::each(bool includeInactive) const {
+    std::vector<T*> out;
+    auto add = [&out](T& t) {
+        out.push_back(&t);
+        return true;
+    };
+    for (const auto& root : roots_)
+        visitEach<T>(*root, includeInactive, add);
+    return out;
+}
+
+template <class T> T* World::first(bool includeInactive) const {
+    T* found = nullptr;
+    auto take = [&found](T& t) {
+        found = &t;
+        return false;
+    };
+    for (const auto& root : roots_)
+        if (!visitEach<T>(*root, includeInactive, take))
+            break;
+    return found;
+}
 
 } // namespace platform
