@@ -5,6 +5,7 @@
 #include "platform/engine.h"
 #include "platform/gui/legacy.h"
 #include "platform/log.h"
+#include "platform/render/camera.h"
 #include "platform/scene/world.h"
 
 #include <gmock/gmock.h>
@@ -47,6 +48,7 @@ class Holder : public platform::Component {
     platform::Picture icon;
     platform::Template spawn;
     Ref<Holder> peer;
+    std::vector<float> shares;
 
     static void describe(platform::Fields<Holder>& f) {
         f.field("count", &Holder::count)
@@ -60,7 +62,9 @@ class Holder : public platform::Component {
             .field("numbers", &Holder::numbers)
             .field("icon", &Holder::icon)
             .field("spawn", &Holder::spawn)
-            .field("peer", &Holder::peer);
+            .field("peer", &Holder::peer)
+            .field("shares", &Holder::shares)
+            .within(0, 1);
     }
 };
 
@@ -586,6 +590,229 @@ INSTANTIATE_TEST_SUITE_P(
                 4,
                 "prefab",
                 "does a prefab contain itself?"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Numbers no scene can mean: each stops the load at the number's own line.
+const std::string kCameraPrefab = "entities:\n  - name: Cam\n    components:\n"
+                                  "      - Camera: {near: 0.5, far: 100}\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, BadContent,
+    ::testing::Values(
+        // Amounts
+        BadCase{"NegativeBoxSize",
+                {oneComponent("BoxCollider: {size: [1, -1000, 1]}")},
+                kScene,
+                4,
+                "/E/BoxCollider.size",
+                "-1000 is below the least allowed, 0"},
+        BadCase{"ZeroSphereRadius",
+                {oneComponent("SphereCollider: {radius: 0}")},
+                kScene,
+                4,
+                "/E/SphereCollider.radius",
+                "0 is not above 0"},
+        BadCase{"NegativeFontSize",
+                {oneComponent("GUIText: {font_size: -12}")},
+                kScene,
+                4,
+                "/E/GUIText.font_size",
+                "-12 is below the least allowed, 0"},
+        BadCase{"FieldOfViewOfAHalfTurn",
+                {oneComponent("Camera: {field_of_view: 180}")},
+                kScene,
+                4,
+                "/E/Camera.field_of_view",
+                "180 is not below 180"},
+        BadCase{"VolumeAboveFull",
+                {oneComponent("AudioSource: {volume: 1.5}")},
+                kScene,
+                4,
+                "/E/AudioSource.volume",
+                "1.5 is above the most allowed, 1"},
+        BadCase{"ListItemOnItsOwnLine",
+                {{kScene, "entities:\n  - name: E\n    components:\n      - Holder:\n"
+                          "          shares:\n            - 0.25\n            - 1.25\n"}},
+                kScene,
+                7,
+                "/E/Holder.shares",
+                "1.25 is above the most allowed, 1"},
+        // Colours
+        BadCase{"ColourChannelAboveOne",
+                {oneComponent("GUITexture: {color: [1, 2, 0]}")},
+                kScene,
+                4,
+                "/E/GUITexture.color",
+                "2 is above the most allowed, 1"},
+        BadCase{"ColourInTheHundreds",
+                {{kScene, "entities:\n  - name: E\n    components:\n"
+                          "      - MeshRenderer:\n          color:\n"
+                          "            - 255\n            - 128\n            - 0\n"}},
+                kScene,
+                6,
+                "/E/MeshRenderer.color",
+                "255 is above the most allowed, 1"},
+        BadCase{"NegativeAlpha",
+                {oneComponent("CanvasImage: {color: [0, 0, 0, -0.1]}")},
+                kScene,
+                4,
+                "/E/CanvasImage.color",
+                "-0.1 is below the least allowed, 0"},
+        // Numbers that are no numbers
+        BadCase{"Infinity",
+                {oneComponent("Holder: {speed: .inf}")},
+                kScene,
+                4,
+                "/E/Holder.speed",
+                "expected a number, found \".inf\""},
+        BadCase{"InfinityWithoutTheDot",
+                {oneComponent("Holder: {speed: -inf}")},
+                kScene,
+                4,
+                "/E/Holder.speed",
+                "expected a number, found \"-inf\""},
+        BadCase{"NotANumber",
+                {oneComponent("Holder: {offset: [0, nan, 0]}")},
+                kScene,
+                4,
+                "/E/Holder.offset",
+                "expected a number, found \"nan\""},
+        BadCase{"BeyondAFloat",
+                {oneComponent("Holder: {speed: 1e39}")},
+                kScene,
+                4,
+                "/E/Holder.speed",
+                "1e39 is beyond the largest number a field holds"},
+        // The entity's own numbers
+        BadCase{"PositionBeyondAFloat",
+                {{kScene, "entities:\n  - name: E\n    position: [0, -1e308, 0]\n"}},
+                kScene,
+                3,
+                "/E.position",
+                "-1e308 is beyond the largest number a field holds"},
+        BadCase{"PositionOutsideTheWorld",
+                {{kScene, "entities:\n  - name: E\n    position: [0, 0, 2000000]\n"}},
+                kScene,
+                3,
+                "/E.position",
+                "2e+06 is above the most allowed, 1e+06"},
+        BadCase{"ScaleOutsideTheWorld",
+                {{kScene, "entities:\n  - name: E\n    scale: [-3e6, 1, 1]\n"}},
+                kScene,
+                3,
+                "/E.scale",
+                "-3e+06 is below the least allowed, -1e+06"},
+        BadCase{"PrefabInstanceMovedOutsideTheWorld",
+                {{kScene, "entities:\n  - prefab: prefabs/holder.yaml\n"
+                          "    position: [1e7, 0, 0]\n"},
+                 {"prefabs/holder.yaml", kHolderPrefab}},
+                kScene,
+                3,
+                "/H.position",
+                "1e+07 is above the most allowed, 1e+06"},
+        // Fields that must agree
+        BadCase{"FarPlaneNearerThanTheNear",
+                {{kScene, "entities:\n  - name: E\n    components:\n      - Camera:\n"
+                          "          far: 0.1\n          near: 0.3\n"}},
+                kScene,
+                5,
+                "/E/Camera.far",
+                "the far plane, 0.1, is not beyond the near plane, 0.3"},
+        BadCase{"NearPlaneBeyondTheDefaultFar",
+                {{kScene, "entities:\n  - name: E\n    components:\n      - Camera:\n"
+                          "          near: 2000\n"}},
+                kScene,
+                5,
+                "/E/Camera.far",
+                "the far plane, 1000, is not beyond the near plane, 2000"},
+        BadCase{"OverrideBringsTheFarPlaneIn",
+                {{kScene, "entities:\n  - prefab: prefabs/cam.yaml\n"
+                          "    overrides: {Camera: {far: 0.2}}\n"},
+                 {"prefabs/cam.yaml", kCameraPrefab}},
+                kScene,
+                3,
+                "/Cam/Camera.far",
+                "the far plane, 0.2, is not beyond the near plane, 0.5"},
+        BadCase{"OverrideMovesTheNearPlaneOut",
+                {{kScene, "entities:\n  - prefab: prefabs/cam.yaml\n"
+                          "    overrides: {Camera: {near: 500}}\n"},
+                 {"prefabs/cam.yaml", kCameraPrefab}},
+                kScene,
+                3,
+                "/Cam/Camera.far",
+                "the far plane, 100, is not beyond the near plane, 500"},
+        BadCase{"ViewportOfNegativeWidth",
+                {oneComponent("Camera: {viewport: [0, 0, -1, 1]}")},
+                kScene,
+                4,
+                "/E/Camera.viewport",
+                "a viewport's width and height are not negative"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What a scene can mean loads: mirrored and flattened entities, a prefab's camera whose near
+// plane moves out together with its far plane.
+TEST(ContentLoad, NumbersAtTheEdgesOfTheirRangesLoad) {
+    Quiet quiet;
+    ContentFolder folder;
+    folder.write("prefabs/cam.yaml", kCameraPrefab);
+    folder.write("scenes/Bad.yaml",
+                 "entities:\n  - name: Mirrored\n    scale: [-1, 1, 0]\n"
+                 "    position: [-1000000, 0, 1000000]\n    components:\n"
+                 "      - BoxCollider: {size: [0, 1, 1]}\n"
+                 "      - Holder: {shares: [0, 1], speed: -3.4e38}\n"
+                 "      - MeshRenderer: {color: [0, 1, 0, 0]}\n"
+                 "  - prefab: prefabs/cam.yaml\n"
+                 "    overrides: {Camera: {near: 2000, far: 5000, field_of_view: 179.9}}\n");
+    platform::Engine engine(contentAt(folder.content()), registerTestScripts);
+    engine.scenes().requestLoad("Bad");
+    ASSERT_NO_THROW(engine.runFrame(1.0 / 60));
+    const Entity* mirrored = engine.world().findByName("Mirrored");
+    ASSERT_NE(mirrored, nullptr);
+    expectVec(mirrored->localScale(), {-1, 1, 0});
+    const Entity* cam = engine.world().findByName("Cam");
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(cam->getComponent<platform::Camera>()->nearClip, 2000);
+}
+
+// The scene catalogue's numbers: a build index is a place in the list, never below zero.
+struct BuildListCase {
+    const char* name;
+    std::string scenes; // the entries of build.yaml's scenes:
+    int line;
+    std::string message;
+};
+
+class BadBuildList : public ::testing::TestWithParam<BuildListCase> {};
+
+TEST_P(BadBuildList, StopsTheStartNamingTheLineAndTheIndex) {
+    const BuildListCase& c = GetParam();
+    Quiet quiet;
+    ContentFolder folder;
+    folder.write("build.yaml", "scenes:\n" + c.scenes);
+    try {
+        platform::Engine engine(contentAt(folder.content()), registerTestScripts);
+        ADD_FAILURE() << "the build list was read";
+    } catch (const ContentError& e) {
+        EXPECT_EQ(e.file(), "build.yaml") << e.what();
+        EXPECT_EQ(e.line(), c.line) << e.what();
+        EXPECT_EQ(e.field(), "scenes.index") << e.what();
+        EXPECT_THAT(e.what(), HasSubstr(c.message));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadBuildList,
+    ::testing::Values(BuildListCase{"NegativeIndex",
+                                    "  - {index: 0, name: Bad, file: scenes/Bad.yaml}\n"
+                                    "  - {index: -1000, name: Other, file: scenes/Bad.yaml}\n",
+                                    3, "-1000 is below the least allowed, 0"},
+                      BuildListCase{"IndexGivenTwice",
+                                    "  - {index: 0, name: Bad, file: scenes/Bad.yaml}\n"
+                                    "  - {index: 0, name: Other, file: scenes/Bad.yaml}\n",
+                                    3, "build index 0 given twice"},
+                      BuildListCase{"FractionalIndex",
+                                    "  - {index: 0.5, name: Bad, file: scenes/Bad.yaml}\n", 2,
+                                    "expected a whole number, found \"0.5\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ContentLoad, FailedPlainLoadLeavesOnlySurvivorsAndTheNextLoadWorks) {

@@ -28,7 +28,9 @@ bool audible(const World& world) {
 void AudioSource::describe(Fields<AudioSource>& f) {
     f.field("clip", &AudioSource::clip)
         .field("volume", &AudioSource::volume)
-        .field("pitch", &AudioSource::pitch);
+        .within(0, 1)
+        .field("pitch", &AudioSource::pitch)
+        .atLeast(0);
 }
 
 void AudioSource::playOneShot(const SoundClip& oneShot, float volumeScale) const {

@@ -29,6 +29,7 @@ Quat lookRotation(Vec3 from, Vec3 to, Vec3 up, Quat current) {
 void SmoothLookAt::describe(Fields<SmoothLookAt>& f) {
     f.field("target", &SmoothLookAt::target)
         .field("damping", &SmoothLookAt::damping)
+        .atLeast(0)
         .field("smooth", &SmoothLookAt::smooth);
 }
 

@@ -29,6 +29,7 @@ void CanvasText::describe(Fields<CanvasText>& f) {
     f.field("text", &CanvasText::text)
         .field("font", &CanvasText::font)
         .field("font_size", &CanvasText::fontSize)
+        .within(0, kLargestFontSize)
         .field("color", &CanvasText::color)
         .field("alignment", &CanvasText::alignment);
 }

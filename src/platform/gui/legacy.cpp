@@ -26,6 +26,7 @@ void GUIText::describe(Fields<GUIText>& f) {
         .field("pixel_offset", &GUIText::pixelOffset)
         .field("font", &GUIText::font)
         .field("font_size", &GUIText::fontSize)
+        .within(0, kLargestFontSize)
         .field("anchor", &GUIText::anchor)
         .field("alignment", &GUIText::alignment)
         .field("color", &GUIText::color);

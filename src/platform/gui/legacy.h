@@ -23,6 +23,9 @@ class GUITexture : public Component {
     static void describe(Fields<GUITexture>& f);
 };
 
+// Larger than any text a screen shows; the font's glyphs would fill the memory.
+inline constexpr int kLargestFontSize = 1000;
+
 enum class TextAnchor {
     UpperLeft,
     UpperCenter,

@@ -284,11 +284,16 @@ class CharacterSweeper {
 
 void CharacterController::describe(Fields<CharacterController>& f) {
     f.field("radius", &CharacterController::radius)
+        .above(0)
         .field("height", &CharacterController::height)
+        .atLeast(0)
         .field("center", &Collider::center)
         .field("slope_limit", &CharacterController::slopeLimit)
+        .within(0, 180)
         .field("step_offset", &CharacterController::stepOffset)
-        .field("skin_width", &CharacterController::skinWidth);
+        .atLeast(0)
+        .field("skin_width", &CharacterController::skinWidth)
+        .atLeast(0);
 }
 
 std::unique_ptr<btCollisionShape> CharacterController::makeShape(Vec3 scale, bool) const {
@@ -369,10 +374,14 @@ CollisionFlags CharacterController::move(Vec3 motion, float seconds) {
 void CharacterMotor::describe(Fields<CharacterMotor>& f) {
     f.field("can_control", &CharacterMotor::canControl)
         .field("max_speed", &CharacterMotor::maxSpeed)
+        .atLeast(0)
         .field("boost_multiplier", &CharacterMotor::boostMultiplier)
+        .atLeast(0)
         .field("gravity", &CharacterMotor::gravity)
         .field("max_fall_speed", &CharacterMotor::maxFallSpeed)
-        .field("jump_height", &CharacterMotor::jumpHeight);
+        .atLeast(0)
+        .field("jump_height", &CharacterMotor::jumpHeight)
+        .atLeast(0);
 }
 
 void CharacterMotor::onFirstFrame() {

@@ -50,6 +50,7 @@ void Collider::onDeactivated() {
 
 void BoxCollider::describe(Fields<BoxCollider>& f) {
     f.field("size", &BoxCollider::size)
+        .atLeast(0)
         .field("center", &Collider::center)
         .field("is_trigger", &Collider::isTrigger);
 }
@@ -61,6 +62,7 @@ std::unique_ptr<btCollisionShape> BoxCollider::makeShape(Vec3 scale, bool) const
 
 void SphereCollider::describe(Fields<SphereCollider>& f) {
     f.field("radius", &SphereCollider::radius)
+        .above(0)
         .field("center", &Collider::center)
         .field("is_trigger", &Collider::isTrigger);
 }
@@ -71,7 +73,9 @@ std::unique_ptr<btCollisionShape> SphereCollider::makeShape(Vec3 scale, bool) co
 
 void CapsuleCollider::describe(Fields<CapsuleCollider>& f) {
     f.field("radius", &CapsuleCollider::radius)
+        .above(0)
         .field("height", &CapsuleCollider::height)
+        .atLeast(0)
         .field("direction", &CapsuleCollider::direction)
         .field("center", &Collider::center)
         .field("is_trigger", &Collider::isTrigger);
@@ -181,8 +185,11 @@ void decode(const Value& v, RigidbodyConstraints& out, FieldContext& ctx) {
 
 void Rigidbody::describe(Fields<Rigidbody>& f) {
     f.field("mass", &Rigidbody::mass)
+        .above(0)
         .field("drag", &Rigidbody::drag)
+        .atLeast(0)
         .field("angular_drag", &Rigidbody::angularDrag)
+        .atLeast(0)
         .field("use_gravity", &Rigidbody::useGravity)
         .field("is_kinematic", &Rigidbody::isKinematic)
         .field("constraints", &Rigidbody::constraints)

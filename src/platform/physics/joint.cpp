@@ -105,7 +105,9 @@ void CharacterJoint::describe(Fields<CharacterJoint>& f) {
     f.field("connected_body", &CharacterJoint::connectedBody)
         .field("anchor", &CharacterJoint::anchor)
         .field("swing_limit", &CharacterJoint::swingLimit)
-        .field("twist_limit", &CharacterJoint::twistLimit);
+        .within(0, 180)
+        .field("twist_limit", &CharacterJoint::twistLimit)
+        .within(0, 180);
 }
 
 void CharacterJoint::onActivated() {

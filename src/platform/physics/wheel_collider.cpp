@@ -8,14 +8,22 @@ namespace platform {
 void WheelCollider::describe(Fields<WheelCollider>& f) {
     f.field("center", &WheelCollider::center)
         .field("radius", &WheelCollider::radius)
+        .above(0)
         .field("suspension_distance", &WheelCollider::suspensionDistance)
+        .atLeast(0)
         .field("suspension_spring", &WheelCollider::suspensionSpring)
+        .atLeast(0)
         .field("suspension_damper", &WheelCollider::suspensionDamper)
+        .atLeast(0)
         .field("forward_friction", &WheelCollider::forwardFriction)
+        .atLeast(0)
         .field("sideways_friction", &WheelCollider::sidewaysFriction)
+        .atLeast(0)
         .field("mass", &WheelCollider::mass)
+        .above(0)
         .field("motor_torque", &WheelCollider::motorTorque)
         .field("brake_torque", &WheelCollider::brakeTorque)
+        .atLeast(0)
         .field("steer_angle", &WheelCollider::steerAngle);
 }
 

@@ -11,12 +11,25 @@ namespace platform {
 void Camera::describe(Fields<Camera>& f) {
     f.field("depth", &Camera::depth)
         .field("field_of_view", &Camera::fieldOfView)
+        .above(0)
+        .below(180)
         .field("near", &Camera::nearClip)
+        .above(0)
         .field("far", &Camera::farClip)
+        .check([](const Camera& c) {
+            if (c.farClip <= c.nearClip)
+                throw FieldError("the far plane, " + numberText(c.farClip) +
+                                     ", is not beyond the near plane, " + numberText(c.nearClip),
+                                 0);
+        })
         .field("culling_mask", &Camera::cullingMask)
         .field("clear", &Camera::clear)
         .field("background", &Camera::background)
-        .field("viewport", &Camera::viewport);
+        .field("viewport", &Camera::viewport)
+        .check([](const Camera& c) {
+            if (c.viewport.width < 0 || c.viewport.height < 0)
+                throw FieldError("a viewport's width and height are not negative", 0);
+        });
 }
 
 std::vector<Camera*> Camera::all(const World& world) {

@@ -8,8 +8,12 @@ void Light::describe(Fields<Light>& f) {
     f.field("type", &Light::type)
         .field("color", &Light::color)
         .field("intensity", &Light::intensity)
+        .atLeast(0)
         .field("range", &Light::range)
-        .field("spot_angle", &Light::spotAngle);
+        .atLeast(0)
+        .field("spot_angle", &Light::spotAngle)
+        .above(0)
+        .below(180);
 }
 
 void SceneLighting::describe(Fields<SceneLighting>& f) {
@@ -17,6 +21,7 @@ void SceneLighting::describe(Fields<SceneLighting>& f) {
         .field("fog", &SceneLighting::fog)
         .field("fog_color", &SceneLighting::fogColor)
         .field("fog_density", &SceneLighting::fogDensity)
+        .atLeast(0)
         .field("sky_top", &SceneLighting::skyTop)
         .field("sky_bottom", &SceneLighting::skyBottom);
 }

@@ -184,6 +184,7 @@ void ContentLibrary::loadBuildList() {
         try {
             NoReferences none;
             decode(*index, b.index, none);
+            checkRange(b.index, Range{.least = 0}, *index);
         } catch (const FieldError& e) {
             throw ContentError(file, e.line(), "scenes.index", e.what());
         }
@@ -333,6 +334,9 @@ class LoadContext final : public FieldContext {
     std::set<std::string>& reached_;
 };
 
+// Far enough for any level, near enough that float positions stay centimetre-exact.
+const Range kWorldBound{-1e6, 1e6};
+
 void readTransform(Entity& e, const Value& entry, const std::string& file,
                    const std::string& where) {
     NoReferences none;
@@ -358,6 +362,7 @@ void readTransform(Entity& e, const Value& entry, const std::string& file,
         if (const Value* v = entry.find(key = "position")) {
             Vec3 p;
             decode(*v, p, none);
+            checkRange(p, kWorldBound, *v);
             e.setLocalPosition(p);
         }
         if (const Value* v = entry.find(key = "rotation")) {
@@ -368,6 +373,7 @@ void readTransform(Entity& e, const Value& entry, const std::string& file,
         if (const Value* v = entry.find(key = "scale")) {
             Vec3 s;
             decode(*v, s, none);
+            checkRange(s, kWorldBound, *v); // negative mirrors, zero hides: both are fine
             e.setLocalScale(s);
         }
     } catch (const FieldError& err) {
@@ -584,7 +590,43 @@ void SceneBuilder::applyFields(const std::vector<Pending>& pending) {
             }
         }
     }
+    checkRules(pending);
     scopes_.clear();
+}
+
+void SceneBuilder::checkRules(const std::vector<Pending>& pending) {
+    // Once every value is in, overrides included: a prefab's near plane may move out only
+    // together with its instance's far plane.
+    std::map<const Component*, std::vector<const Pending*>> given;
+    std::vector<const Component*> order;
+    for (const Pending& p : pending) {
+        const auto& fields = p.component->type()->fields;
+        if (std::none_of(fields.begin(), fields.end(), [](const auto& f) { return !!f.check; }))
+            continue;
+        auto& list = given[p.component];
+        if (list.empty())
+            order.push_back(p.component);
+        list.push_back(&p);
+    }
+    for (const Component* component : order) {
+        const auto& list = given[component];
+        const ComponentType& type = *component->type();
+        for (const FieldInfo& field : type.fields) {
+            if (!field.check)
+                continue;
+            try {
+                field.check(*component);
+            } catch (const FieldError& err) {
+                // Told where the component's values were last given (an instance's overrides
+                // rather than its prefab), at the field if they name it.
+                const Pending& last = *list.back();
+                const Value* value = last.fields->find(field.name);
+                throw ContentError(last.file, value ? value->line : last.fields->line,
+                                   component->entity().path() + "/" + type.name + "." + field.name,
+                                   err.what());
+            }
+        }
+    }
 }
 
 namespace content {

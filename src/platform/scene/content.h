@@ -125,6 +125,8 @@ class SceneBuilder {
     void addComponents(Entity& entity, const Value& list, Scope& scope,
                        std::vector<Pending>& pending);
     void applyFields(const std::vector<Pending>& pending);
+    // The rules between fields of each component given values, once all are set.
+    void checkRules(const std::vector<Pending>& pending);
 
     // The scene handle of the copies built only to be checked.
     static constexpr int kCheckScene = -1000;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace platform {
 
@@ -44,14 +45,40 @@ double number(const Value& v) {
     return out;
 }
 
+// A number that a float field holds: 1e39 would turn into infinity.
+float smallNumber(const Value& v) {
+    const double x = number(v);
+    if (std::abs(x) > std::numeric_limits<float>::max())
+        throw FieldError(v.scalar + " is beyond the largest number a field holds", v.line);
+    return static_cast<float>(x);
+}
+
 std::vector<float> numbers(const Value& v, std::size_t min, std::size_t max, const char* what) {
     if (v.kind != Value::Kind::List || v.items.size() < min || v.items.size() > max)
         throw FieldError(std::string("expected ") + what, v.line);
     std::vector<float> out;
     for (const auto& item : v.items)
-        out.push_back(static_cast<float>(number(item)));
+        out.push_back(smallNumber(item));
     return out;
 }
+
+template <class N> std::string shown(N x) {
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, x);
+    return ec == std::errc() ? std::string(text, end) : std::to_string(x);
+}
+
+// The value of part `i` of a list value, for its line.
+const Value& part(const Value& v, std::size_t i) {
+    return i < v.items.size() ? v.items[i] : v;
+}
+
+template <class Vec> void checkParts(const Vec& x, const Range& range, const Value& v) {
+    for (int i = 0; i < Vec::length(); ++i)
+        range.check(x[i], shown(x[i]), part(v, static_cast<std::size_t>(i)).line);
+}
+
+const Range kChannel{0, 1};
 
 std::string assetId(const Value& v, std::string_view kind, FieldContext& ctx) {
     if (v.kind == Value::Kind::Null)
@@ -84,7 +111,7 @@ void decode(const Value& v, int& out, FieldContext&) {
 }
 
 void decode(const Value& v, float& out, FieldContext&) {
-    out = static_cast<float>(number(v));
+    out = smallNumber(v);
 }
 void decode(const Value& v, double& out, FieldContext&) {
     out = number(v);
@@ -117,6 +144,7 @@ void decode(const Value& v, Rect& out, FieldContext&) {
 void decode(const Value& v, Color& out, FieldContext&) {
     const auto n = numbers(v, 3, 4, "a colour [r, g, b] or [r, g, b, a]");
     out = {n[0], n[1], n[2], n.size() == 4 ? n[3] : 1.0f};
+    checkRange(out, kChannel, v);
 }
 
 void decode(const Value& v, Picture& out, FieldContext& ctx) {
@@ -140,6 +168,58 @@ void decode(const Value& v, Template& out, FieldContext& ctx) {
 
 void decode(const Value& v, Ref<Entity>& out, FieldContext& ctx) {
     out = v.kind == Value::Kind::Null ? Ref<Entity>() : Ref<Entity>(ctx.resolveEntity(v));
+}
+
+// --- Ranges --------------------------------------------------------------------------------
+
+std::string numberText(float x) {
+    return shown(x);
+}
+std::string numberText(double x) {
+    return shown(x);
+}
+
+bool Range::holds(double x) const {
+    const bool aboveLeast = leastIncluded ? x >= least : x > least;
+    const bool belowMost = mostIncluded ? x <= most : x < most;
+    return aboveLeast && belowMost;
+}
+
+void Range::check(double x, const std::string& shownX, int line) const {
+    if (holds(x))
+        return;
+    const bool low = leastIncluded ? x < least : x <= least;
+    if (low && leastIncluded)
+        throw FieldError(shownX + " is below the least allowed, " + shown(least), line);
+    if (low)
+        throw FieldError(shownX + " is not above " + shown(least), line);
+    if (mostIncluded)
+        throw FieldError(shownX + " is above the most allowed, " + shown(most), line);
+    throw FieldError(shownX + " is not below " + shown(most), line);
+}
+
+void checkRange(int x, const Range& range, const Value& v) {
+    range.check(x, std::to_string(x), v.line);
+}
+void checkRange(float x, const Range& range, const Value& v) {
+    range.check(x, shown(x), v.line);
+}
+void checkRange(double x, const Range& range, const Value& v) {
+    range.check(x, shown(x), v.line);
+}
+void checkRange(const Vec2& x, const Range& range, const Value& v) {
+    checkParts(x, range, v);
+}
+void checkRange(const Vec3& x, const Range& range, const Value& v) {
+    checkParts(x, range, v);
+}
+void checkRange(const Vec4& x, const Range& range, const Value& v) {
+    checkParts(x, range, v);
+}
+void checkRange(const Color& x, const Range& range, const Value& v) {
+    const float channels[] = {x.r, x.g, x.b, x.a};
+    for (std::size_t i = 0; i < 4; ++i)
+        range.check(channels[i], shown(channels[i]), part(v, i).line);
 }
 
 int decodeEnum(const Value& v, const char* const* names, std::size_t count) {

@@ -5,6 +5,7 @@
 #include "platform/math.h"
 #include "platform/scene/object.h"
 
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -75,6 +76,7 @@ struct Template {
 template <class E> struct EnumNames;
 
 // --- Conversions ---------------------------------------------------------------------------
+// Every number decoded is finite (and fits its type). A colour's channels lie in 0 to 1.
 void decode(const Value& v, bool& out, FieldContext&);
 void decode(const Value& v, int& out, FieldContext&);
 void decode(const Value& v, float& out, FieldContext&);
@@ -112,6 +114,43 @@ template <class T> void decode(const Value& v, std::vector<T>& out, FieldContext
         decode(item, element, ctx);
         out.push_back(std::move(element));
     }
+}
+
+// --- Ranges --------------------------------------------------------------------------------
+// The values a number may take, each bound included or not; checked after decoding.
+struct Range {
+    static constexpr double kNone = std::numeric_limits<double>::infinity();
+    double least = -kNone;
+    double most = kNone;
+    bool leastIncluded = true;
+    bool mostIncluded = true;
+
+    bool holds(double x) const;
+    // Throws FieldError at `line` when `x` lies outside; `shown` is `x` as a person writes it.
+    void check(double x, const std::string& shown, int line) const;
+};
+
+// The shortest text that reads back as `x`: 0.1f shows as 0.1, not 0.100000001.
+std::string numberText(float x);
+std::string numberText(double x);
+
+// Checks every number of a decoded value against `range`: a vector's parts, a colour's
+// channels, a list's items. `v` is what it was decoded from, for the lines.
+void checkRange(int x, const Range& range, const Value& v);
+void checkRange(float x, const Range& range, const Value& v);
+void checkRange(double x, const Range& range, const Value& v);
+void checkRange(const Vec2& x, const Range& range, const Value& v);
+void checkRange(const Vec3& x, const Range& range, const Value& v);
+void checkRange(const Vec4& x, const Range& range, const Value& v);
+void checkRange(const Color& x, const Range& range, const Value& v);
+
+template <class T>
+requires requires(const T& x, const Range& r, const Value& v) {
+    checkRange(x, r, v);
+}
+void checkRange(const std::vector<T>& x, const Range& range, const Value& v) {
+    for (std::size_t i = 0; i < x.size(); ++i)
+        checkRange(x[i], range, i < v.items.size() ? v.items[i] : v);
 }
 
 } // namespace platform
