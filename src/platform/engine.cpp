@@ -127,13 +127,13 @@ void Engine::runFrame(double realSeconds) {
     // 4. The fixed steps that are due: physics-step callbacks, then the simulation and its
     //    reports (trigger, collision).
     for (int steps = clock_.takeFixedSteps(); steps > 0; --steps) {
-        world_->dispatch([](Component& c) { c.onPhysicsStep(); }, "physics step");
+        world_->dispatch(FrameMoment::PhysicsStep);
         physics_.step(clock_.fixedDeltaTime());
     }
     // 5. Pointer press, release, enter and leave on screen elements.
     pointer_.dispatch(*world_, input_, screen::height());
     // 6. "Every frame".
-    world_->dispatch([](Component& c) { c.onFrame(); }, "every frame");
+    world_->dispatch(FrameMoment::Frame);
     // 7. Timed sequences, in the order they were started.
     world_->sequences().resumeDue();
     //    Then the tweens, by the frame's game time.
@@ -145,7 +145,7 @@ void Engine::runFrame(double realSeconds) {
     //    then the particle hits of every emitter are reported.
     particles::advanceAll(*world_, clock_.deltaTime());
     // 9. "Late frame".
-    world_->dispatch([](Component& c) { c.onLateFrame(); }, "late frame");
+    world_->dispatch(FrameMoment::LateFrame);
     // 10. Cameras draw by depth. Then, drawn or not (headless), the mesh renderers whose
     //     visibility to the cameras changed tell their entities: visible or invisible.
     if (drawer_)
@@ -158,7 +158,7 @@ void Engine::runFrame(double realSeconds) {
     gui_.setPointerClick(input_.pointerReleasedThisFrame(), {pressAt.x, h - pressAt.y},
                          {at.x, h - at.y});
     gui_.beginImmediatePass();
-    world_->dispatch([](Component& c) { c.onGui(); }, "GUI pass");
+    world_->dispatch(FrameMoment::Gui);
     gui_.buildFrame(*world_);
     if (drawer_)
         drawer_->drawGui(gui_);

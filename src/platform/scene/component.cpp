@@ -1,6 +1,7 @@
 #include "platform/scene/component.h"
 
 #include "platform/scene/entity.h"
+#include "platform/scene/lifecycle.h"
 #include "platform/scene/registry.h"
 #include "platform/scene/world.h"
 
@@ -19,39 +20,14 @@ void Component::setEnabled(bool enabled) {
     if (enabled == enabled_)
         return;
     enabled_ = enabled;
-    if (!created_ || removed_ || !entity_->live() || !entity_->activeInHierarchy())
-        return;
-    if (enabled && !activeCalled_) {
-        activeCalled_ = true;
-        World::guarded(*this, "activated", [this] { onActivated(); });
-    } else if (!enabled && activeCalled_) {
-        activeCalled_ = false;
-        World::guarded(*this, "deactivated", [this] { onDeactivated(); });
-    }
-}
-
-void Component::bringToLife() {
-    if (!entity_->live() || !entity_->activeInHierarchy())
-        return;
-    if (!created_) {
-        created_ = true;
-        World::guarded(*this, "created", [this] { onCreated(); });
-    }
-    if (enabled_ && !activeCalled_ && !removed_ && entity_->activeInHierarchy()) {
-        activeCalled_ = true;
-        World::guarded(*this, "activated", [this] { onActivated(); });
-    }
+    Lifecycle::apply(*this, enabled ? Lifecycle::Change::Enabled : Lifecycle::Change::Disabled);
 }
 
 void Component::remove() {
     if (removed_)
         return;
-    if (activeCalled_) {
-        activeCalled_ = false;
-        World::guarded(*this, "deactivated", [this] { onDeactivated(); });
-    }
-    if (created_)
-        World::guarded(*this, "destroyed", [this] { onDestroyed(); });
+    Lifecycle::apply(*this, Lifecycle::Change::Leaving);
+    Lifecycle::apply(*this, Lifecycle::Change::Gone);
     removed_ = true;
 }
 

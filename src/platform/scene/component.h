@@ -1,11 +1,12 @@
 #pragma once
 // A component gives an entity data and behaviour. Platform components (GUI texts, audio
 // sources, ...) and the game's scripts share this base; the engine calls the lifecycle
-// moments below in the frame order written down in engine.cpp.
+// moments below in the frame order written down in engine.cpp, by the rules of lifecycle.h.
 
 #include "platform/scene/object.h"
 #include "platform/tasks.h"
 
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -67,16 +68,21 @@ class Component : public Object {
     friend class Entity;
     friend class World;
     friend class ComponentRegistry;
-    // Called when attached to an already live entity: "created" and "activated" if active.
-    void bringToLife();
+    friend class Lifecycle;
 
     Entity* entity_ = nullptr;
     const ComponentType* type_ = nullptr;
+    std::size_t indexInEntity_ = 0; // its place among its entity's components
     bool enabled_ = true;
     bool removed_ = false;
     bool created_ = false;
     bool started_ = false;
     bool activeCalled_ = false; // onActivated was the last of the pair to run
+    // Its world's passes: whether it is one of their members now, and whether it still has
+    // entries in their lists (members that left are dropped before the next pass).
+    bool listed_ = false;
+    bool inPasses_ = false;
+    bool inStarting_ = false;
 };
 
 } // namespace platform

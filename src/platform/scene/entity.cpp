@@ -1,5 +1,6 @@
 #include "platform/scene/entity.h"
 
+#include "platform/scene/lifecycle.h"
 #include "platform/scene/world.h"
 
 #include <algorithm>
@@ -11,43 +12,39 @@ Entity::Entity(World& world, std::string name) : world_(&world), name_(std::move
 
 Entity::~Entity() = default;
 
-bool Entity::activeInHierarchy() const {
-    for (const Entity* e = this; e; e = e->parent_)
-        if (!e->activeSelf_)
-            return false;
-    return true;
-}
-
 void Entity::setActive(bool active) {
     if (active == activeSelf_)
         return;
-    const bool was = activeInHierarchy();
+    const bool was = activeInHierarchy_;
     activeSelf_ = active;
-    const bool now = activeInHierarchy();
-    if (was != now && live_)
-        changeActivation(now);
+    refreshActiveInHierarchy();
+    if (was != activeInHierarchy_ && live_)
+        changeActivation(activeInHierarchy_);
 }
 
+void Entity::refreshActiveInHierarchy() {
+    const bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+    if (now == activeInHierarchy_)
+        return; // nor does any child's change
+    activeInHierarchy_ = now;
+    for (const auto& child : children_)
+        child->refreshActiveInHierarchy();
+}
+
+// Tells every component of the tree, in tree order, that its entity became active (or stopped
+// being so); what each one is then called is the lifecycle's business.
 void Entity::changeActivation(bool nowActive) {
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component& c = *components_[i];
-        if (c.removed_)
+        if (c.removed())
             continue;
-        if (nowActive) {
-            if (!activeInHierarchy())
-                return; // a script of this entity switched it off again
-            if (!c.created_) {
-                c.created_ = true;
-                World::guarded(c, "created", [&c] { c.onCreated(); });
-            }
-            if (c.enabled_ && !c.activeCalled_ && !c.removed_ && activeInHierarchy()) {
-                c.activeCalled_ = true;
-                World::guarded(c, "activated", [&c] { c.onActivated(); });
-            }
-        } else if (c.activeCalled_) {
-            c.activeCalled_ = false;
-            World::guarded(c, "deactivated", [&c] { c.onDeactivated(); });
+        if (!nowActive) {
+            Lifecycle::apply(c, Lifecycle::Change::Asleep);
+            continue;
         }
+        if (!activeInHierarchy_)
+            return; // a script of this entity switched it off again
+        Lifecycle::apply(c, Lifecycle::Change::Awake);
     }
     // Index loop: scripts may add children while they are created.
     for (std::size_t i = 0; i < children_.size(); ++i)
@@ -107,7 +104,7 @@ void Entity::setParent(Entity* newParent, bool keepWorld) {
     const Vec3 worldPos = position();
     const Quat worldRot = rotation();
     const Vec3 worldScale = lossyScale();
-    const bool was = activeInHierarchy();
+    const bool was = activeInHierarchy_;
 
     std::unique_ptr<Entity> self;
     if (parent_) {
@@ -127,6 +124,8 @@ void Entity::setParent(Entity* newParent, bool keepWorld) {
     } else {
         world_->addRoot(std::move(self));
     }
+    world_->treeChanged();
+    refreshActiveInHierarchy();
     if (keepWorld) {
         setPosition(worldPos);
         setRotation(worldRot);
@@ -134,9 +133,8 @@ void Entity::setParent(Entity* newParent, bool keepWorld) {
         localScale_ = worldScale / glm::max(glm::abs(parentScale), Vec3(1e-6f)) *
                       glm::sign(parentScale + Vec3(1e-12f));
     }
-    const bool now = activeInHierarchy();
-    if (was != now && live_)
-        changeActivation(now);
+    if (was != activeInHierarchy_ && live_)
+        changeActivation(activeInHierarchy_);
 }
 
 // --- Transform ---------------------------------------------------------------------------
@@ -203,6 +201,7 @@ Vec3 Entity::inverseTransformPoint(Vec3 world) const {
 
 Component& Entity::attach(std::unique_ptr<Component> component) {
     component->entity_ = this;
+    component->indexInEntity_ = components_.size();
     if (!component->type_)
         component->type_ = world_->registry().find(typeid(*component));
     components_.push_back(std::move(component));

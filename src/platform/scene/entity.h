@@ -5,6 +5,7 @@
 #include "platform/math.h"
 #include "platform/scene/object.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,7 +34,7 @@ class Entity : public Object {
 
     // Own flag, and the flag combined with every ancestor's.
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     // Activating calls "created" (once) and "activated" on the components that become active;
     // deactivating calls "deactivated".
     void setActive(bool active);
@@ -125,16 +126,20 @@ class Entity : public Object {
     template <class T> static bool live(const Component* c);
     void collectLive(std::vector<Component*>& out, bool includeInactive) const;
     void changeActivation(bool nowActive);
+    // Works activeInHierarchy out again after this entity's flag or parent changed.
+    void refreshActiveInHierarchy();
 
     World* world_;
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true; // own flag and every ancestor's, kept as they change
     bool survivesLoads_ = false;
     bool destroyMarked_ = false;
     bool live_ = true; // false while the loader builds the tree
     int sceneHandle_ = 0;
+    std::size_t treeOrder_ = 0; // place in the whole tree, as last numbered by the world
     Entity* parent_ = nullptr;
     std::vector<std::unique_ptr<Entity>> children_;
     std::vector<std::unique_ptr<Component>> components_;
@@ -151,6 +156,7 @@ void copyWorldPose(const Entity& src, Entity& dst);
 } // namespace platform
 
 #include "platform/scene/component.h"
+#include "platform/scene/lifecycle.h"
 
 namespace platform {
 
@@ -162,7 +168,7 @@ template <class T, class... Args> T& Entity::addComponent(Args&&... args) {
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *component;
     attach(std::move(component));
-    ref.bringToLife();
+    Lifecycle::apply(ref, Lifecycle::Change::Awake);
     return ref;
 }
 

@@ -24,11 +24,13 @@ Entity& World::createEntity(std::string name, Entity* parent, int sceneHandle, b
     if (parent) {
         entity->parent_ = parent;
         entity->sceneHandle_ = parent->sceneHandle_;
+        entity->refreshActiveInHierarchy();
         parent->children_.push_back(std::move(entity));
     } else {
         entity->sceneHandle_ = sceneHandle;
         roots_.push_back(std::move(entity));
     }
+    treeChanged();
     return ref;
 }
 
@@ -60,23 +62,112 @@ void World::collect(std::vector<Component*>& out) const {
         root->collectLive(out, false);
 }
 
+void World::dispatch(FrameMoment moment) {
+    for (Component* c : membersOf(passes_[static_cast<std::size_t>(moment)]))
+        Lifecycle::call(*c, moment);
+}
+
 void World::dispatch(const std::function<void(Component&)>& moment, const char* momentName) {
     std::vector<Component*> snapshot;
     collect(snapshot);
     for (Component* c : snapshot)
-        if (c->isActiveAndEnabled() && c->created_ && c->started_)
+        if (Lifecycle::takesFrameMoments(*c))
             guarded(*c, momentName, [&] { moment(*c); });
 }
 
 void World::runFirstFrames() {
-    std::vector<Component*> snapshot;
-    collect(snapshot);
-    for (Component* c : snapshot) {
-        if (c->started_ || !c->created_ || !c->isActiveAndEnabled())
-            continue;
-        c->started_ = true;
-        guarded(*c, "first frame", [c] { c->onFirstFrame(); });
+    for (Component* c : membersOf(starting_))
+        Lifecycle::apply(*c, Lifecycle::Change::Start);
+    leftStarting_ = true; // those started are done with it
+}
+
+void World::listen(Component& c) {
+    if (c.listed_)
+        return;
+    c.listed_ = true;
+    if (!c.inPasses_) {
+        const FrameMoments has = c.type_ ? c.type_->frameMoments : FrameMoments().set();
+        for (std::size_t m = 0; m < passes_.size(); ++m)
+            if (has[m]) {
+                passes_[m].members.push_back(&c);
+                passes_[m].unsorted = true;
+            }
+        c.inPasses_ = true;
     }
+    if (!c.started_ && !c.inStarting_) {
+        starting_.members.push_back(&c);
+        starting_.unsorted = true;
+        c.inStarting_ = true;
+    }
+}
+
+void World::unlisten(Component& c) {
+    if (!c.listed_)
+        return;
+    c.listed_ = false;
+    leftPasses_ = true;
+    leftStarting_ = leftStarting_ || c.inStarting_;
+}
+
+void World::dropLeavers() {
+    if (leftPasses_) {
+        // Every pass drops the same leavers at once, so none keeps an entry of theirs.
+        for (Pass& pass : passes_)
+            std::erase_if(pass.members, [](Component* c) {
+                if (c->listed_)
+                    return false;
+                c->inPasses_ = false;
+                return true;
+            });
+        leftPasses_ = false;
+    }
+    if (leftStarting_) {
+        std::erase_if(starting_.members, [](Component* c) {
+            const bool gone = !c->listed_ || c->started_;
+            if (gone)
+                c->inStarting_ = false;
+            return gone;
+        });
+        leftStarting_ = false;
+    }
+}
+
+void World::numberTree() {
+    std::size_t next = 0;
+    std::function<void(Entity&)> number = [&](Entity& e) {
+        e.treeOrder_ = next++;
+        for (const auto& child : e.children_)
+            number(*child);
+    };
+    for (const auto& root : roots_)
+        number(*root);
+}
+
+std::vector<Component*> World::membersOf(Pass& pass) {
+    dropLeavers();
+    if (orderStale_) {
+        numberTree();
+        orderStale_ = false;
+        for (Pass& p : passes_)
+            p.unsorted = true;
+        starting_.unsorted = true;
+    }
+    if (pass.unsorted) {
+        std::sort(pass.members.begin(), pass.members.end(),
+                  [](const Component* a, const Component* b) {
+                      const std::size_t ea = a->entity_->treeOrder_, eb = b->entity_->treeOrder_;
+                      return ea != eb ? ea < eb : a->indexInEntity_ < b->indexInEntity_;
+                  });
+        pass.unsorted = false;
+    }
+    return pass.members; // a copy: what joins during the pass waits for the next one
+}
+
+void World::forget(Entity& entity) {
+    for (const auto& c : entity.components_)
+        unlisten(*c);
+    for (const auto& child : entity.children_)
+        forget(*child);
 }
 
 void World::discardUnborn() {
@@ -124,19 +215,18 @@ void World::destroyNow(Entity& entity) {
     std::vector<Component*> all;
     entity.collectLive(all, true);
     for (Component* c : all)
-        if (c->activeCalled_) {
-            c->activeCalled_ = false;
-            guarded(*c, "deactivated", [c] { c->onDeactivated(); });
-        }
+        Lifecycle::apply(*c, Lifecycle::Change::Leaving);
     for (Component* c : all)
-        if (c->created_ && !c->removed_)
-            guarded(*c, "destroyed", [c] { c->onDestroyed(); });
+        Lifecycle::apply(*c, Lifecycle::Change::Gone);
     std::function<void(Entity&)> endSequences = [&](Entity& e) {
         sequences_.endOwnedBy(&e);
         for (const auto& c : e.children_)
             endSequences(*c);
     };
     endSequences(entity);
+    // The passes hold no member of it once it is gone, whatever its scripts did on the way.
+    forget(entity);
+    dropLeavers();
 
     if (Entity* parent = entity.parent_) {
         std::erase_if(parent->children_, [&](const auto& c) { return c.get() == &entity; });

@@ -3,9 +3,12 @@
 // dispatch of lifecycle moments to their components.
 
 #include "platform/scene/entity.h"
+#include "platform/scene/lifecycle.h"
 #include "platform/scene/registry.h"
 #include "platform/tasks.h"
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -68,8 +71,11 @@ class World {
     template <class T> T* first(bool includeInactive = false) const;
 
     // --- Dispatch ------------------------------------------------------------------------------
-    // Calls `moment` on every active, enabled component, in tree order, of the entities that
-    // exist when the pass starts. A throwing script is logged and the pass goes on.
+    // Calls `moment` on every active, enabled, started component that has it, in tree order,
+    // of the entities that were active when the pass started; each is checked when its turn
+    // comes. A throwing script is logged and the pass goes on.
+    void dispatch(FrameMoment moment);
+    // The same for any call, through every component of the tree.
     void dispatch(const std::function<void(Component&)>& moment, const char* momentName);
     // "first frame" for every active, enabled component not yet started.
     void runFirstFrames();
@@ -79,6 +85,11 @@ class World {
     // Entity tree hooks used by Entity.
     std::unique_ptr<Entity> takeRoot(Entity& entity);
     void addRoot(std::unique_ptr<Entity> entity);
+    // An entity was made or moved: the passes put their members in the new order.
+    void treeChanged() { orderStale_ = true; }
+    // Lifecycle hooks: `c` came to life on an active entity, or stopped being there.
+    void listen(Component& c);
+    void unlisten(Component& c);
 
   private:
     // Calls `visit` on every T of the live tree in tree order until it returns false.
@@ -86,6 +97,24 @@ class World {
     bool visitEach(const Entity& e, bool includeInactive, Visit& visit) const;
     void destroyNow(Entity& entity);
     void collect(std::vector<Component*>& out) const;
+
+    // The members of a pass, in tree order: the live components that have its moment (or,
+    // for the first frames, that are not started yet). Those that leave stay in the list until
+    // the next pass drops them; the order is put right when the tree has changed.
+    struct Pass {
+        std::vector<Component*> members;
+        bool unsorted = false;
+    };
+    std::vector<Component*> membersOf(Pass& pass);
+    void dropLeavers();
+    void forget(Entity& entity); // before its memory goes
+    void numberTree();
+
+    std::array<Pass, kFrameMoments> passes_;
+    Pass starting_;
+    bool leftPasses_ = false;
+    bool leftStarting_ = false;
+    bool orderStale_ = true;
 
     const ComponentRegistry& registry_;
     Sequences sequences_;
