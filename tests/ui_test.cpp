@@ -3,13 +3,18 @@
 // folder written by the test.
 
 #include "localisation/ConstantStrings.h"
+#include "localisation/LanguageTable.h"
 #include "platform/content_error.h"
 #include "platform/engine.h"
 #include "platform/gui/canvas.h"
+#include "platform/gui/gui.h"
 #include "platform/gui/legacy.h"
+#include "platform/gui/picture_fit.h"
 #include "platform/log.h"
 #include "platform/scene/scenes.h"
 #include "platform/trace.h"
+#include "support/named_cases.h"
+#include "support/test_engine.h"
 #include "support/trace_capture.h"
 #include "ui/AdjustGUI.h"
 #include "ui/AudioController.h"
@@ -1137,6 +1142,170 @@ TEST_F(UiSceneData, AnUnknownScaleModeNameIsAContentError) {
         const std::string what = e.what();
         EXPECT_NE(what.find("UI_SCALE_MODE"), std::string::npos) << what;
         EXPECT_NE(what.find("MatchWidth, MatchHeight, Stretch"), std::string::npos) << what;
+    }
+}
+
+// --- Pictures kept in proportion -------------------------------------------------------------
+
+struct FitCase {
+    const char* name;
+    Rect area;
+    Vec2 natural;
+    platform::PictureFit fit;
+    Rect expected;
+    Vec2 align{0.5f};
+};
+
+class UiPictureFit : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(UiPictureFit, KeepsItsOwnProportionsCentredOrFillsTheRectangle) {
+    const FitCase& c = GetParam();
+    EXPECT_EQ(platform::fitPicture(c.area, c.natural, c.fit, c.align), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UiPictureFit,
+    ::testing::Values(
+        // A round icon in a rectangle stretched to 21:9 stays round, in the middle.
+        FitCase{"SquareInWide",
+                {100, 50, 300, 100},
+                {96, 96},
+                platform::PictureFit::Contain,
+                {200, 50, 100, 100}},
+        // A 3:2 flag in a square: full width, centred up and down.
+        FitCase{"WideInTall",
+                {0, 0, 150, 150},
+                {192, 128},
+                platform::PictureFit::Contain,
+                {0, 25, 150, 100}},
+        // A button laid out from the bottom-right corner stays in it.
+        FitCase{"AlignedToItsCorner",
+                {100, 50, 300, 100},
+                {96, 96},
+                platform::PictureFit::Contain,
+                {300, 50, 100, 100},
+                {1, 1}},
+        FitCase{"MaskContainsToo",
+                {-10, 0, 200, 100},
+                {1024, 1024},
+                platform::PictureFit::Mask,
+                {40, 0, 100, 100}},
+        FitCase{"StretchFills",
+                {100, 50, 300, 100},
+                {1024, 576},
+                platform::PictureFit::Stretch,
+                {100, 50, 300, 100}},
+        FitCase{"UnknownSizeFills",
+                {100, 50, 300, 100},
+                {0, 0},
+                platform::PictureFit::Contain,
+                {100, 50, 300, 100}}));
+
+TEST(UiPictureMask, TheWholeScreenQuadShowsThePictureWhereItIsDrawn) {
+    // The scope at 2560 x 1080: a square 1.8 screen heights high, centred.
+    const Vec2 screen{2560, 1080};
+    const float side = 1.8f * 1080;
+    const Rect drawn{(2560 - side) / 2, (1080 - side) / 2, side, side};
+    const platform::Vec4 span = platform::maskTextureSpan(drawn, screen);
+    const auto u = [&](float x) { return span.x + (span.z - span.x) * x / screen.x; };
+    const auto v = [&](float y) { return span.y + (span.w - span.y) * y / screen.y; };
+    EXPECT_NEAR(u(drawn.x), 0, 1e-5);
+    EXPECT_NEAR(u(drawn.x + side), 1, 1e-5);
+    EXPECT_NEAR(v(drawn.y), 0, 1e-5);
+    EXPECT_NEAR(v(drawn.y + side), 1, 1e-5);
+    EXPECT_LT(u(0), 0) << "the left strip takes the picture's border";
+    EXPECT_GT(u(screen.x), 1) << "and so does the right one";
+}
+
+// The front-door scenes at 3:2 (the references' own shape), 4:3, 16:9 and 21:9: every picture
+// that keeps its proportions is drawn at its own aspect, centred in its rectangle; the
+// backdrops still cover the screen.
+class UiScenePictures
+    : public ::testing::TestWithParam<std::tuple<std::string, std::pair<int, int>>> {
+  protected:
+    static void SetUpTestSuite() {
+        tables_ =
+            std::make_unique<game::LanguageTables>(game::LanguageTables::load(SNIPER_CONTENT_DIR));
+        game::ConstantStrings::initialiseMissionTexts(tables_->table(0));
+        game::ConstantStrings::installTables(tables_.get());
+    }
+    static void TearDownTestSuite() {
+        game::ConstantStrings::installTables(nullptr);
+        tables_.reset();
+    }
+    static inline std::unique_ptr<game::LanguageTables> tables_;
+};
+
+TEST_P(UiScenePictures, KeepTheirProportionsAtEveryScreenShape) {
+    const auto& [scene, size] = GetParam();
+    const auto [width, height] = size;
+    testing_support::TestEngine t(width, height, SNIPER_CONTENT_DIR);
+    t.engine.scenes().requestLoad(scene);
+    t.frames(3);
+    int kept = 0;
+    for (const platform::GuiElement& g : t.engine.gui().frame()) {
+        if (g.picture.empty())
+            continue;
+        const platform::PictureShape shape = platform::shapeOf({g.picture});
+        if (g.fit == platform::PictureFit::Stretch) {
+            EXPECT_EQ(g.drawn, g.rect) << g.name;
+            continue;
+        }
+        ASSERT_GT(shape.natural.x, 0) << g.picture;
+        EXPECT_NEAR(g.drawn.width / g.drawn.height, shape.natural.x / shape.natural.y, 1e-3)
+            << g.name << " (" << g.picture << ")";
+        if (shape.natural.x == shape.natural.y)
+            EXPECT_FLOAT_EQ(g.drawn.width, g.drawn.height) << g.name << ": a round picture";
+        // Inside its rectangle (canvas elements turn, but about the same centre).
+        EXPECT_GE(g.drawn.x, g.rect.x - 1e-3) << g.name;
+        EXPECT_GE(g.drawn.y, g.rect.y - 1e-3) << g.name;
+        EXPECT_LE(g.drawn.x + g.drawn.width, g.rect.x + g.rect.width + 1e-3) << g.name;
+        EXPECT_LE(g.drawn.y + g.drawn.height, g.rect.y + g.rect.height + 1e-3) << g.name;
+        ++kept;
+    }
+    EXPECT_GE(kept, 3);
+    const platform::GuiElement* back = t.engine.gui().findByName("Background");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->drawn, (Rect{0, 0, static_cast<float>(width), static_cast<float>(height)}))
+        << "the backdrop covers the screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FrontDoor, UiScenePictures,
+    ::testing::Combine(::testing::Values("FirstScreen", "Help", "Language", "Story_Target"),
+                       ::testing::Values(std::pair{960, 640}, std::pair{1024, 768},
+                                         std::pair{1920, 1080}, std::pair{2560, 1080})),
+    [](const auto& info) {
+        return std::get<0>(info.param) + "_" + std::to_string(std::get<1>(info.param).first) + "x" +
+               std::to_string(std::get<1>(info.param).second);
+    });
+
+// The round pictures of the home and help screens, by name: square on every screen.
+TEST(UiRoundPictures, ButtonsAndIconsAreSquareAt4By3And21By9) {
+    for (const auto& [width, height] : {std::pair{1024, 768}, std::pair{2560, 1080}}) {
+        for (const auto& [scene, names] : {std::pair<std::string, std::vector<std::string>>{
+                                               "FirstScreen", {"HelpButton", "Scope"}},
+                                           std::pair<std::string, std::vector<std::string>>{
+                                               "Help", {"BackButton", "ComeOutIcon"}}}) {
+            testing_support::TestEngine t(width, height, SNIPER_CONTENT_DIR);
+            t.engine.scenes().requestLoad(scene);
+            t.frames(3);
+            for (const std::string& name : names) {
+                const platform::GuiElement* g = t.engine.gui().findByName(name);
+                ASSERT_NE(g, nullptr) << scene << " " << name;
+                EXPECT_FLOAT_EQ(g->drawn.width, g->drawn.height)
+                    << name << " at " << width << " x " << height;
+            }
+            if (scene != "FirstScreen")
+                continue;
+            // The corner buttons keep their margins from their corners.
+            const platform::GuiElement* help = t.engine.gui().findByName("HelpButton");
+            EXPECT_FLOAT_EQ(help->drawn.x, help->rect.x);
+            EXPECT_FLOAT_EQ(help->drawn.y + help->drawn.height, help->rect.y + help->rect.height);
+            const platform::GuiElement* flag = t.engine.gui().findByName("LanguageButton");
+            ASSERT_NE(flag, nullptr);
+            EXPECT_FLOAT_EQ(flag->drawn.x + flag->drawn.width, flag->rect.x + flag->rect.width);
+        }
     }
 }
 

@@ -50,6 +50,9 @@ void gatherLegacy(const Entity& e, std::vector<std::pair<float, GuiElement>>& ou
             g.picture = t->picture.id;
             g.rect = t->screenRect();
             g.color = t->color;
+            // Laid out from its viewport point: a button at a corner keeps to that corner.
+            const Vec3 p = e.position();
+            g.align = {std::clamp(p.x, 0.0f, 1.0f), 1 - std::clamp(p.y, 0.0f, 1.0f)};
             out.emplace_back(e.position().z, std::move(g));
         } else if (const auto* x = dynamic_cast<const GUIText*>(c.get()); x && x->visible()) {
             GuiElement g;
@@ -139,6 +142,20 @@ void GuiSystem::buildFrame(const World& world) {
 
     for (auto& g : immediate_)
         frame_.push_back(g);
+    fitPictures();
+}
+
+void GuiSystem::fitPictures() {
+    for (GuiElement& g : frame_) {
+        g.drawn = g.rect;
+        if (g.picture.empty())
+            continue;
+        auto it = shapes_.find(g.picture);
+        if (it == shapes_.end())
+            it = shapes_.emplace(g.picture, shapeOf(Picture{g.picture})).first;
+        g.fit = it->second.fit;
+        g.drawn = fitPicture(g.rect, it->second.natural, g.fit, g.align);
+    }
 }
 
 const GuiElement* GuiSystem::findByName(std::string_view name) const {
@@ -147,6 +164,13 @@ const GuiElement* GuiSystem::findByName(std::string_view name) const {
             return &*it;
     return nullptr;
 }
+
+namespace {
+std::string jsonRect(const Rect& r) {
+    return "[" + formatJsonNumber(r.x) + "," + formatJsonNumber(r.y) + "," +
+           formatJsonNumber(r.width) + "," + formatJsonNumber(r.height) + "]";
+}
+} // namespace
 
 std::string GuiSystem::dumpJson() const {
     std::string out = "[";
@@ -157,10 +181,10 @@ std::string GuiSystem::dumpJson() const {
             o.add("text", g.text);
         if (!g.picture.empty())
             o.add("picture", g.picture);
-        const std::string rect = "[" + formatJsonNumber(g.rect.x) + "," +
-                                 formatJsonNumber(g.rect.y) + "," + formatJsonNumber(g.rect.width) +
-                                 "," + formatJsonNumber(g.rect.height) + "]";
-        o.addRaw("rect", rect);
+        o.addRaw("rect", jsonRect(g.rect));
+        // A picture kept in proportion inside its rectangle: where it shows.
+        if (g.drawn != g.rect)
+            o.addRaw("drawn", jsonRect(g.drawn));
         if (g.kind == "button" || g.kind == "imgui.button")
             o.add("interactive", g.interactive);
         if (g.fontSize > 0)

@@ -3,9 +3,11 @@
 // by z, then canvases by sort order, then the immediate-mode GUI), as the renderer draws it,
 // the "ui" dump lists it and the input timeline's `click NAME` finds it.
 
+#include "platform/gui/picture_fit.h"
 #include "platform/gui/text.h"
 #include "platform/math.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,11 @@ struct GuiElement {
     std::string name; // entity name, or "Script.Role" for immediate-mode draws
     std::string text;
     std::string picture;
-    Rect rect; // top-left, y down
+    Rect rect;  // top-left, y down: the element's own rectangle, which the pointer hits
+    Rect drawn; // where its picture is drawn: `rect` fitted as the picture's kind asks
+    PictureFit fit = PictureFit::Stretch;
+    // Where in `rect` a picture in proportion sits: 0 left / top, 0.5 centred, 1 right / bottom.
+    Vec2 align{0.5f};
     Color color;
     std::string font;
     int fontSize = 0;
@@ -52,7 +58,10 @@ class GuiSystem {
     std::string dumpJson() const;
 
   private:
+    void fitPictures();
+
     FontLibrary fonts_;
+    std::map<std::string, PictureShape, std::less<>> shapes_; // by picture id
     std::vector<GuiElement> immediate_;
     std::vector<GuiElement> frame_;
     bool released_ = false;

@@ -214,7 +214,13 @@ void GuiRenderer::draw(const std::vector<GuiElement>& elements, int width, int h
                 Color tint = e.color;
                 if (!e.interactive) // a button that cannot be pressed reads as dimmed
                     tint = {tint.r * 0.55f, tint.g * 0.55f, tint.b * 0.55f, tint.a * 0.8f};
-                quad(e.rect, tint, texture, 0, e.rotation);
+                if (e.fit == PictureFit::Mask) {
+                    const Vec2 screen{static_cast<float>(width), static_cast<float>(height)};
+                    quad({0, 0, screen.x, screen.y}, tint, texture, 0, 0,
+                         maskTextureSpan(e.drawn, screen));
+                } else {
+                    quad(e.drawn, tint, texture, 0, e.rotation);
+                }
             }
         }
         if (!e.text.empty())
