@@ -90,7 +90,8 @@ struct Case {
 };
 
 std::string nameOf(const Case& c) {
-    return c.scene + "_" + c.language + "_" + std::to_string(c.width);
+    return c.scene + "_" + c.language + "_" + std::to_string(c.width) + "x" +
+           std::to_string(c.height);
 }
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -136,8 +137,10 @@ TEST_P(FrontDoorScreenshot, ElementsAreDrawnWhereTheDumpSays) {
             continue;
         // Texts: glyph strokes, bright against the dark backdrop. Pictures: a fair part of
         // their area (line art such as a scope ring covers little of its square).
-        const double share = differing(shot, back, e["rect"], text ? 64 : 20);
-        EXPECT_GT(share, text ? 0.03 : 0.06) << name << " (" << kind << ") at " << e["rect"].dump();
+        // A picture kept in proportion shows where the dump says it is drawn.
+        const auto& rect = e.contains("drawn") ? e["drawn"] : e["rect"];
+        const double share = differing(shot, back, rect, text ? 64 : 20);
+        EXPECT_GT(share, text ? 0.03 : 0.06) << name << " (" << kind << ") at " << rect.dump();
         ++checked;
     }
     EXPECT_GE(checked, 3);
@@ -156,6 +159,10 @@ std::vector<Case> cases() {
         for (const char* lang : {"en", "de-de"})
             for (const auto& [w, h] : {std::pair{960, 640}, std::pair{1920, 1080}})
                 out.push_back({scene, reach.first, reach.second, lang, w, h});
+    // The shapes far from the layouts' own 3:2: 4:3 and 21:9.
+    for (const auto& [scene, reach] : {scenes[0], scenes[3]})
+        for (const auto& [w, h] : {std::pair{1024, 768}, std::pair{2560, 1080}})
+            out.push_back({scene, reach.first, reach.second, "en", w, h});
     return out;
 }
 
@@ -241,4 +248,57 @@ TEST(Mission05Screenshot, ScopeOverlayAndResultPanelAreDrawn) {
     EXPECT_GT(static_cast<double>(strokes) / static_cast<double>(wordTotal), 0.05);
     std::filesystem::remove_all(work);
 }
+
+// Through the scope on screens wider and squarer than the layouts' 3:2: the mask's black reaches
+// every edge, and the lens in the middle still shows the square.
+class Mission05ScopeScreenshot : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(Mission05ScopeScreenshot, MaskReachesEveryEdge) {
+    const auto [width, height] = GetParam();
+    ASSERT_EQ(std::system("command -v xvfb-run >/dev/null"), 0)
+        << "xvfb-run is missing (make test installs it)";
+    const auto work = freshFolder("sniper-shot-scope");
+    const auto shotFile = work / "scope.png";
+    const auto timeline = work / "timeline";
+    std::ofstream(timeline) << "1.0 click touchZoom\n2.0 screenshot " << shotFile.string()
+                            << "\n2.1 quit\n";
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const auto run = testing_support::runGame(
+        {"--data-dir", (work / "data").string(), "--device-lang", "en", "--scene", "5", "--size",
+         size, "--dt", "0.016666666666666666", "--input", timeline.string()},
+        work, {}, "xvfb-run -a -s '-screen 0 " + size + "x24' ", false);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const Screen shot = loadPng(shotFile);
+    ASSERT_EQ(shot.width, width) << "no screenshot: " << run.errors;
+    const auto brightness = [&](int x, int y) {
+        const auto p = shot.at(x, y);
+        return (p[0] + p[1] + p[2]) / 3;
+    };
+    // Down both side edges, and along the top and bottom away from the lens.
+    for (int i = 0; i < 9; ++i) {
+        const int y = 2 + i * (height - 5) / 8;
+        EXPECT_LT(brightness(1, y), 20) << "left edge at " << y;
+        EXPECT_LT(brightness(width - 2, y), 20) << "right edge at " << y;
+    }
+    for (const int x : {width / 16, width - width / 16}) {
+        EXPECT_LT(brightness(x, 1), 20) << "top edge at " << x;
+        EXPECT_LT(brightness(x, height - 2), 20) << "bottom edge at " << x;
+    }
+    int seen = 0;
+    for (const auto& [fx, fy] :
+         {std::pair{0.4, 0.3}, std::pair{0.6, 0.3}, std::pair{0.4, 0.7}, std::pair{0.6, 0.7}})
+        seen += brightness(static_cast<int>(width * 0.5 + (fx - 0.5) * height),
+                           static_cast<int>(fy * height)) > 80
+                    ? 1
+                    : 0;
+    EXPECT_GE(seen, 3) << "the lens shows the square";
+    std::filesystem::remove_all(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Mission05ScopeScreenshot,
+                         ::testing::Values(std::pair{1024, 768}, std::pair{2560, 1080}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" +
+                                    std::to_string(info.param.second);
+                         });
 } // namespace

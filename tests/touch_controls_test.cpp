@@ -3,7 +3,11 @@
 // rifle from them and draws them until the game is over.
 
 #include "core/missionStatusCheck.h"
+#include "localisation/ConstantStrings.h"
+#include "localisation/LanguageTable.h"
 #include "platform/animation/animation.h"
+#include "platform/gui/gui.h"
+#include "platform/gui/picture_fit.h"
 #include "platform/gui/screen.h"
 #include "platform/physics/character_controller.h"
 #include "platform/scene/content.h"
@@ -364,7 +368,7 @@ class TouchRig : public ::testing::Test {
         input->touchAim.ImgButton = {"touch.knob"};
         input->touchShoot = TouchScreenVal({40, -50, 170, 170}, TouchPosition::Top);
         input->touchShoot.ImgBG = {"touch.pad"};
-        input->touchZoom = TouchScreenVal({60, -250, 130, 130}, TouchPosition::TopRight);
+        input->touchZoom = TouchScreenVal({230, -240, 130, 130}, TouchPosition::TopRight);
         input->touchZoom.ImgBG = {"touch.pad"};
         input->touchMove = TouchScreenVal({40, -40, 240, 240}, TouchPosition::BottomRight);
         input->touchMove.ImgBG = {"touch.pad"};
@@ -387,7 +391,7 @@ class TouchRig : public ::testing::Test {
 
     // Centres of the rig's widgets once anchored BottomLeft at 960 x 640.
     static inline const Vec2 kShoot{125, 505};
-    static inline const Vec2 kZoom{125, 325};
+    static inline const Vec2 kZoom{295, 335};
     static inline const Vec2 kAim{750, 430};
 
     TestEngine t;
@@ -404,7 +408,7 @@ TEST_F(TouchRig, AimFireAndZoomAreAnchoredBottomLeftAndDrawnUnderTheirNames) {
     EXPECT_EQ(t.engine.clock().targetFrameRate(), 60) << "the rig asks for 60 frames a second";
     EXPECT_EQ(input->touchAim.AreaTouch, (Rect{580, 260, 340, 340}));
     EXPECT_EQ(input->touchShoot.AreaTouch, (Rect{40, 420, 170, 170}));
-    EXPECT_EQ(input->touchZoom.AreaTouch, (Rect{60, 260, 130, 130}));
+    EXPECT_EQ(input->touchZoom.AreaTouch, (Rect{230, 270, 130, 130}));
     EXPECT_EQ(input->touchMove.Position, TouchPosition::BottomRight) << "left as the scene says";
 
     const auto aim = drawnNamed("touchAim");
@@ -510,5 +514,78 @@ TEST_F(TouchRig, GameOverStopsDrawingButNotTheQueries) {
     t.frames(1);
     EXPECT_EQ(bullets(), 1) << "the rifle is switched off by the mission logic, not here";
 }
+
+// --- The rig's widgets on real screens ---------------------------------------------------------
+
+// Mission 5 with the rig as the prefab lays it out, at 3:2, 4:3, 16:9 and 21:9: aim, fire and
+// zoom lie on the screen and never overlap, and the scope's mask reaches every edge.
+struct ScreenCase {
+    const char* name;
+    int width, height;
+};
+
+class TouchRigOnScreens : public ::testing::TestWithParam<ScreenCase> {
+  protected:
+    static void SetUpTestSuite() {
+        tables_ =
+            std::make_unique<game::LanguageTables>(game::LanguageTables::load(SNIPER_CONTENT_DIR));
+        game::ConstantStrings::initialiseMissionTexts(tables_->table(0));
+        game::ConstantStrings::installTables(tables_.get());
+    }
+    static void TearDownTestSuite() {
+        game::ConstantStrings::installTables(nullptr);
+        tables_.reset();
+    }
+    void TearDown() override { game::missionStatusCheck::gameOver = false; }
+    static inline std::unique_ptr<game::LanguageTables> tables_;
+};
+
+bool intersect(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+TEST_P(TouchRigOnScreens, WidgetsStayApartAndTheScopeMaskReachesTheEdges) {
+    const ScreenCase& c = GetParam();
+    game::missionStatusCheck::gameOver = false;
+    TestEngine t(c.width, c.height, SNIPER_CONTENT_DIR);
+    t.engine.scenes().requestLoad(5);
+    t.frames(2);
+    Entity* rig = t.engine.world().findByName("FPSRig");
+    ASSERT_NE(rig, nullptr);
+    const auto* input = rig->getComponent<game::FPSInputController>();
+    ASSERT_NE(input, nullptr);
+    const Rect screenRect{0, 0, static_cast<float>(c.width), static_cast<float>(c.height)};
+    const std::vector<std::pair<const char*, Rect>> widgets{
+        {"touchAim", input->touchAim.AreaTouch},
+        {"touchShoot", input->touchShoot.AreaTouch},
+        {"touchZoom", input->touchZoom.AreaTouch}};
+    for (std::size_t i = 0; i < widgets.size(); ++i) {
+        const auto& [name, r] = widgets[i];
+        EXPECT_GE(r.x, 0) << name;
+        EXPECT_GE(r.y, 0) << name;
+        EXPECT_LE(r.x + r.width, screenRect.width) << name;
+        EXPECT_LE(r.y + r.height, screenRect.height) << name;
+        for (std::size_t j = i + 1; j < widgets.size(); ++j)
+            EXPECT_FALSE(intersect(r, widgets[j].second)) << name << " and " << widgets[j].first;
+    }
+
+    game::Gun* gun = rig->getComponentInChildren<game::Gun>();
+    ASSERT_NE(gun, nullptr);
+    gun->Zoom();
+    t.frames(1);
+    const GuiElement* scope = t.engine.gui().findByName("Gun.CrosshairZoom");
+    ASSERT_NE(scope, nullptr);
+    EXPECT_EQ(scope->fit, PictureFit::Mask) << "its black is carried out to every edge";
+    EXPECT_FLOAT_EQ(scope->drawn.width, scope->drawn.height) << "the view through it is round";
+    EXPECT_NEAR(scope->drawn.centre().x, c.width / 2.0f, 1e-3);
+    EXPECT_NEAR(scope->drawn.centre().y, c.height / 2.0f, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TouchRigOnScreens,
+                         ::testing::Values(ScreenCase{"Ref960x640", 960, 640},
+                                           ScreenCase{"FourThree", 1024, 768},
+                                           ScreenCase{"SixteenNine", 1920, 1080},
+                                           ScreenCase{"TwentyOneNine", 2560, 1080}));
 
 } // namespace
