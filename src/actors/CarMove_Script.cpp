@@ -71,9 +71,11 @@ platform::Vec3 levelled(platform::Vec3 euler) {
 void CarMove_Script::describe(platform::Fields<CarMove_Script>& f) {
     using S = CarMove_Script;
     f.field("wayPointMagnitude", &S::wayPointMagnitude)
+        .atLeast(0)
         .field("FrontLeftWheel", &S::FrontLeftWheel)
         .field("FrontRightWheel", &S::FrontRightWheel)
         .field("GearRatio", &S::GearRatio)
+        .above(0)
         .field("CurrentGear", &S::CurrentGear)
         .field("waypointContainer", &S::waypointContainer)
         .field("EngineRPM", &S::EngineRPM)
@@ -83,8 +85,11 @@ void CarMove_Script::describe(platform::Fields<CarMove_Script>& f) {
         .field("inputSteer", &S::inputSteer)
         .field("inputTorque", &S::inputTorque)
         .field("EngineTorque", &S::EngineTorque)
+        .atLeast(0)
         .field("MaxEngineRPM", &S::MaxEngineRPM)
+        .atLeast(0)
         .field("MinEngineRPM", &S::MinEngineRPM)
+        .atLeast(0)
         .field("CarModel", &S::CarModel)
         .field("invokeOnceForStoping", &S::invokeOnceForStoping)
         .operation("stopAfterSomeTime", &S::startStopAfterSomeTime);

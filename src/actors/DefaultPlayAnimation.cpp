@@ -29,6 +29,7 @@ void DefaultPlayAnimation::describe(platform::Fields<DefaultPlayAnimation>& f) {
         .field("AnimationSelection", &DefaultPlayAnimation::AnimationSelection)
         .field("FlagForLevel22", &DefaultPlayAnimation::FlagForLevel22)
         .field("runningSpeed", &DefaultPlayAnimation::runningSpeed)
+        .atLeast(0)
         .operation("afterFirstBulletShoot", &DefaultPlayAnimation::afterFirstBulletShoot);
 }
 

@@ -57,6 +57,7 @@ void Enemy::describe(platform::Fields<Enemy>& f) {
         .field("moveDirection", &Enemy::moveDirection)
         .field("Myself", &Enemy::Myself)
         .field("Speed", &Enemy::Speed)
+        .atLeast(0)
         .field("footstepSound", &Enemy::footstepSound)
         .field("targetPosition", &Enemy::targetPosition)
         .field("timethink", &Enemy::timethink)

@@ -13,7 +13,8 @@ void OnParticleCollision::describe(platform::Fields<OnParticleCollision>& f) {
         .field("entityChecking", &OnParticleCollision::entityChecking)
         .field("FlagForLevelLexture", &OnParticleCollision::FlagForLevelLexture)
         .field("checkingBlast", &OnParticleCollision::checkingBlast)
-        .field("givingTime", &OnParticleCollision::givingTime);
+        .field("givingTime", &OnParticleCollision::givingTime)
+        .atLeast(0);
 }
 
 // Every particle that reaches a person counts, not only the first.

@@ -86,7 +86,10 @@ template <class T> void PersonDeath::describeDeath(platform::Fields<T>& f, bool 
         f.field("MissionComplete", &PersonDeath::MissionComplete)
             .field("MissionFail", &PersonDeath::MissionFail);
     f.field("tempPersonDie", &PersonDeath::tempPersonDie)
+        .atLeast(0)
         .field("fieldofview", &PersonDeath::fieldofview)
+        .above(0)
+        .below(180)
         .field("tempDieFlag", &PersonDeath::tempDieFlag)
         .field("MakingCameraLerp", &PersonDeath::MakingCameraLerp)
         .field("AccidentLevel", &PersonDeath::AccidentLevel)

@@ -27,6 +27,7 @@ class Runner : public platform::Component {
             .field("DieAnimationPlayScript", &Runner::DieAnimationPlayScript)
             .field("BulletShootingScript", &Runner::BulletShootingScript)
             .field("Speed", &Runner::Speed)
+            .atLeast(0)
             .field("RunningPersonSelection", &Runner::RunningPersonSelection);
     }
 

@@ -13,7 +13,8 @@ void movingPerson::describe(platform::Fields<movingPerson>& f) {
         .field("StopMoving", &movingPerson::StopMoving)
         .field("AnimationController", &movingPerson::AnimationController)
         .field("EndPoint", &movingPerson::EndPoint)
-        .field("Speed", &movingPerson::Speed);
+        .field("Speed", &movingPerson::Speed)
+        .atLeast(0);
 }
 
 void movingPerson::onFrame() {

@@ -19,6 +19,7 @@ void police_Shoot::describe(platform::Fields<police_Shoot>& f) {
         .field("DieAnimationPlayscript", &police_Shoot::DieAnimationPlayscript)
         .field("flagToStopUpdate", &police_Shoot::flagToStopUpdate)
         .field("YeildTime", &police_Shoot::YeildTime)
+        .atLeast(0)
         .field("bulletTemplate", &police_Shoot::bulletTemplate)
         .field("BulletSpawn", &police_Shoot::BulletSpawn);
 }

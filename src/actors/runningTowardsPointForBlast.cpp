@@ -9,7 +9,8 @@ void runningTowardsPointForBlast::describe(platform::Fields<runningTowardsPointF
         .field("EndPoint", &runningTowardsPointForBlast::EndPoint)
         .field("BulletShootingScript", &runningTowardsPointForBlast::BulletShootingScript)
         .field("OnParticleCollisionScript", &runningTowardsPointForBlast::OnParticleCollisionScript)
-        .field("Speed", &runningTowardsPointForBlast::Speed);
+        .field("Speed", &runningTowardsPointForBlast::Speed)
+        .atLeast(0);
 }
 
 void runningTowardsPointForBlast::onFrame() {

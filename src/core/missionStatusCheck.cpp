@@ -40,10 +40,12 @@ const char* boolText(bool value) {
 
 void missionStatusCheck::describe(platform::Fields<missionStatusCheck>& f) {
     f.field("EnemyCount", &missionStatusCheck::EnemyCount)
+        .atLeast(0)
         .field("missionAccomplished", &missionStatusCheck::missionAccomplished)
         .field("MissionText", &missionStatusCheck::MissionText)
         .field("TimeText", &missionStatusCheck::TimeText)
         .field("timer", &missionStatusCheck::timer)
+        .atLeast(0)
         .field("TypingText", &missionStatusCheck::TypingText)
         .field("EnemyIdentification", &missionStatusCheck::EnemyIdentification)
         .field("timerInput", &missionStatusCheck::timerInput)

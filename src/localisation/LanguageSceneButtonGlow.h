@@ -16,6 +16,7 @@ class LanguageSceneButtonGlow : public platform::Component {
     static void describe(platform::Fields<LanguageSceneButtonGlow>& f) {
         f.field("GlowButton", &LanguageSceneButtonGlow::GlowButton)
             .field("MyNumber", &LanguageSceneButtonGlow::MyNumber)
+            .atLeast(0)
             .field("SelectLangText", &LanguageSceneButtonGlow::SelectLangText);
     }
     void onFirstFrame() override;

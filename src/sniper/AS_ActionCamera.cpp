@@ -20,14 +20,7 @@ namespace {
 // Every camera of the loaded scenes, enabled or not: the take-over has to give each one its
 // own state back, including those switched off now.
 std::vector<Camera*> everyCamera(const platform::World& world) {
-    std::vector<Camera*> out;
-    for (const auto& root : world.roots()) {
-        if (!root->live())
-            continue;
-        for (Camera* c : root->getComponentsInChildren<Camera>(true))
-            out.push_back(c);
-    }
-    return out;
+    return world.each<Camera>(true);
 }
 
 platform::AudioListener* listenerOf(const Camera& camera) {
@@ -43,15 +36,19 @@ void AS_ActionCamera::describe(platform::Fields<AS_ActionCamera>& f) {
     f.field("ActionPresets", &AS_ActionCamera::ActionPresets)
         .field("ObjectLookAt", &AS_ActionCamera::ObjectLookAt)
         .field("TimeDuration", &AS_ActionCamera::TimeDuration)
+        .atLeast(0)
         .field("SlowTimeDuration", &AS_ActionCamera::SlowTimeDuration)
+        .atLeast(0)
         .field("PresetIndex", &AS_ActionCamera::PresetIndex)
         .field("RandomIndex", &AS_ActionCamera::RandomIndex)
         .field("InAction", &AS_ActionCamera::InAction)
         .field("Detected", &AS_ActionCamera::Detected)
         .field("HitTarget", &AS_ActionCamera::HitTarget)
         .field("timeScaleTarget", &AS_ActionCamera::timeScaleTarget)
+        .atLeast(0)
         .field("Follow", &AS_ActionCamera::Follow)
         .field("Length", &AS_ActionCamera::Length)
+        .atLeast(0)
         .field("LengthMult", &AS_ActionCamera::LengthMult)
         .field("lengthCast", &AS_ActionCamera::lengthCast)
         .field("Damping", &AS_ActionCamera::Damping)
@@ -66,11 +63,7 @@ void AS_ActionCamera::describe(platform::Fields<AS_ActionCamera>& f) {
 }
 
 AS_ActionCamera* AS_ActionCamera::find(const platform::World& world) {
-    for (const auto& root : world.roots())
-        if (root->live())
-            if (auto* cam = root->getComponentInChildren<AS_ActionCamera>())
-                return cam;
-    return nullptr;
+    return world.first<AS_ActionCamera>();
 }
 
 void AS_ActionCamera::onFirstFrame() {

@@ -34,6 +34,7 @@ class AS_BulletHiter : public platform::Component {
             .field("RootObject", &AS_BulletHiter::RootObject)
             .field("DecayFX", &AS_BulletHiter::DecayFX)
             .field("DecayDuration", &AS_BulletHiter::DecayDuration)
+            .atLeast(0)
             .field("Sounds", &AS_BulletHiter::Sounds);
     }
     // How far the shot travelled: from the muzzle to the hit point.

@@ -11,11 +11,7 @@ namespace game {
 namespace {
 
 ScoreKeeper* findScoreKeeper(const platform::World& world) {
-    for (const auto& root : world.roots())
-        for (platform::Component* c : root->getComponentsInChildren<platform::Component>())
-            if (auto* keeper = dynamic_cast<ScoreKeeper*>(c))
-                return keeper;
-    return nullptr;
+    return world.first<ScoreKeeper>();
 }
 
 } // namespace
@@ -23,6 +19,7 @@ ScoreKeeper* findScoreKeeper(const platform::World& world) {
 void DamageManager::describe(platform::Fields<DamageManager>& f) {
     f.field("deadbody", &DamageManager::deadbody)
         .field("hp", &DamageManager::hp)
+        .atLeast(0)
         .field("Score", &DamageManager::Score)
         .field("velositydamage", &DamageManager::velositydamage)
         .field("distancedamage", &DamageManager::distancedamage);

@@ -11,6 +11,7 @@ void Hit_Body::describe(platform::Fields<Hit_Body>& f) {
     describeZone(f);
     f.field("Suffix", &Hit_Body::Suffix)
         .field("DamageMult", &Hit_Body::DamageMult)
+        .atLeast(0)
         .field("damageManage", &Hit_Body::damageManage);
 }
 

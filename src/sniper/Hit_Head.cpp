@@ -9,6 +9,7 @@ void Hit_Head::describe(platform::Fields<Hit_Head>& f) {
     describeZone(f);
     f.field("Suffix", &Hit_Head::Suffix)
         .field("DamageMult", &Hit_Head::DamageMult)
+        .atLeast(0)
         .field("damageManage", &Hit_Head::damageManage);
 }
 

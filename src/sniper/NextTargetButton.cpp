@@ -11,6 +11,7 @@ void NextTargetButton::describe(platform::Fields<NextTargetButton>& f) {
         .field("ViewLookAtScript", &NextTargetButton::ViewLookAtScript)
         .field("PersonTargets", &NextTargetButton::PersonTargets)
         .field("TargetedPerson", &NextTargetButton::TargetedPerson)
+        .atLeast(0)
         .field("textureNormal", &NextTargetButton::textureNormal)
         .field("textureGlow", &NextTargetButton::textureGlow);
 }

@@ -9,7 +9,8 @@ void NextTargetTrigger::describe(platform::Fields<NextTargetTrigger>& f) {
     f.field("SmoothLookAtTargetScript", &NextTargetTrigger::SmoothLookAtTargetScript)
         .field("ViewLookAtScript", &NextTargetTrigger::ViewLookAtScript)
         .field("PersonTargets", &NextTargetTrigger::PersonTargets)
-        .field("TargetedPerson", &NextTargetTrigger::TargetedPerson);
+        .field("TargetedPerson", &NextTargetTrigger::TargetedPerson)
+        .atLeast(0);
 }
 
 void NextTargetTrigger::onTriggerEnter(platform::Collider& other) {

@@ -12,6 +12,8 @@ namespace game {
 
 void OnEnterChangeFOV::describe(platform::Fields<OnEnterChangeFOV>& f) {
     f.field("fieldofview", &OnEnterChangeFOV::fieldofview)
+        .above(0)
+        .below(180)
         .field("makingLerp", &OnEnterChangeFOV::makingLerp)
         .field("comeOutButton", &OnEnterChangeFOV::comeOutButton)
         .field("PreviousButton", &OnEnterChangeFOV::PreviousButton)
