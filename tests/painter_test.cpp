@@ -146,8 +146,10 @@ TEST(PainterContent, EveryPictureOfTheGamePaintsAtItsSizeAndShowsSomething) {
         Image image;
         ASSERT_NO_THROW(image = paintPicture(description, id));
         ASSERT_TRUE(sizes.count(kind)) << kind;
-        EXPECT_EQ(image.width, sizes.at(kind).first);
-        EXPECT_EQ(image.height, sizes.at(kind).second);
+        // A picture may give its own size (a button for a square place); else its kind's.
+        const Value* own = description.find("size");
+        EXPECT_EQ(image.width, own ? std::stoi(own->items.at(0).scalar) : sizes.at(kind).first);
+        EXPECT_EQ(image.height, own ? std::stoi(own->items.at(1).scalar) : sizes.at(kind).second);
         ASSERT_EQ(image.rgba.size(), std::size_t(image.width) * image.height * 4);
         EXPECT_GT(shareVisible(image), 0.05);
         EXPECT_GT(colourCount(image), 1u);
