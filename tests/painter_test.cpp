@@ -1,6 +1,7 @@
-// The picture painter: every picture the game names paints and shows something, the flags are
-// the real flags, buttons are rounded with their icon in the accent colour, portraits differ,
-// bad descriptions are reported by id and field, and PNG files are written.
+// The picture painter: every picture the game names paints and shows something at the size
+// known without painting, the flags are the real flags, buttons are rounded with their icon in
+// the accent colour, portraits differ, the logo letters in a font of the catalogue, bad
+// descriptions are reported by id and field, and PNG files are written.
 
 #include "platform/content_error.h"
 #include "platform/render/image.h"
@@ -30,6 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::ContentError;
+using platform::FontFiles;
 using platform::Image;
 using platform::paintPicture;
 using platform::Value;
@@ -49,6 +51,13 @@ const Value& contentPictures() {
     return pictures;
 }
 
+// The fonts of the game's font catalogue.
+const FontFiles& gameFonts() {
+    static const platform::ContentLibrary library(SNIPER_CONTENT_DIR);
+    static const FontFiles fonts = platform::fontFilesOf(library);
+    return fonts;
+}
+
 // The description of `id` from YAML holding a map of pictures.
 Value descriptionIn(const std::string& yaml, const std::string& id) {
     const Value doc = platform::parseYaml(yaml, "pictures.yaml");
@@ -58,7 +67,7 @@ Value descriptionIn(const std::string& yaml, const std::string& id) {
 }
 
 Image paint(const std::string& description, const std::string& id = "test") {
-    return paintPicture(descriptionIn(id + ": " + description, id), id);
+    return paintPicture(descriptionIn(id + ": " + description, id), id, gameFonts());
 }
 
 // The pixel at a fraction of the width and height.
@@ -144,12 +153,15 @@ TEST(PainterContent, EveryPictureOfTheGamePaintsAtItsSizeAndShowsSomething) {
         const std::string kind = kindOf(description);
         EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end());
         Image image;
-        ASSERT_NO_THROW(image = paintPicture(description, id));
+        ASSERT_NO_THROW(image = paintPicture(description, id, gameFonts()));
         ASSERT_TRUE(sizes.count(kind)) << kind;
         // A picture may give its own size (a button for a square place); else its kind's.
         const Value* own = description.find("size");
         EXPECT_EQ(image.width, own ? std::stoi(own->items.at(0).scalar) : sizes.at(kind).first);
         EXPECT_EQ(image.height, own ? std::stoi(own->items.at(1).scalar) : sizes.at(kind).second);
+        EXPECT_EQ(platform::pictureSize(description, id, gameFonts()),
+                  glm::ivec2(image.width, image.height))
+            << "the size is known without painting";
         ASSERT_EQ(image.rgba.size(), std::size_t(image.width) * image.height * 4);
         EXPECT_GT(shareVisible(image), 0.05);
         EXPECT_GT(colourCount(image), 1u);
@@ -168,7 +180,7 @@ TEST(PainterContent, PortraitsArePeopleAndPairwiseDifferent) {
         if (kindOf(description) != "portrait")
             continue;
         SCOPED_TRACE(id);
-        Image image = paintPicture(description, id);
+        Image image = paintPicture(description, id, gameFonts());
         // The cheek below the right eye shows the skin, the chest the shirt.
         const auto colour = [&](const char* field) {
             const Value& v = *description.find(field);
@@ -473,6 +485,25 @@ TEST(PainterKinds, LogoHasTheReticleLeftAndTheWordRight) {
     EXPECT_GT(difference(logo, other), 5.0) << "the word is drawn from the text";
 }
 
+// The logo names its font by the catalogue's id, never by a file of its own.
+TEST(PainterKinds, LogoLettersInAFontOfTheCatalogue) {
+    const std::string logo = "{kind: logo, color: [0.92, 0.76, 0.30]";
+    const Image bold = paint(logo + "}");
+    const Image regular = paint(logo + ", font: DejaVuSans}");
+    EXPECT_GT(difference(bold, regular), 0.5) << "the font changes the letters";
+    EXPECT_EQ(paint(logo + ", font: DejaVuSans-Bold}").rgba, bold.rgba) << "the default font";
+    // A catalogue whose bold font is the regular file letters the default logo in it.
+    const FontFiles regularAsBold = [](std::string_view id) -> std::optional<std::string> {
+        return id == "DejaVuSans-Bold" ? gameFonts()("DejaVuSans") : std::nullopt;
+    };
+    EXPECT_EQ(
+        paintPicture(descriptionIn("test: " + logo + "}", "test"), "test", regularAsBold).rgba,
+        regular.rgba);
+    EXPECT_THROW(paintPicture(descriptionIn("test: " + logo + "}", "test"), "test", FontFiles{}),
+                 ContentError)
+        << "no catalogue, no font";
+}
+
 TEST(PainterKinds, HelpIconsDrawTheirIconInTheColour) {
     std::vector<Image> icons;
     for (const char* icon : {"comeout", "shoot", "next", "previous"}) {
@@ -718,7 +749,7 @@ TEST_P(PainterErrors, NameTheIdAndTheField) {
                           s.description + "\n",
                       "bad");
     try {
-        paintPicture(description, "bad");
+        paintPicture(description, "bad", gameFonts());
         FAIL() << "no error for " << s.description;
     } catch (const ContentError& e) {
         EXPECT_EQ(e.file(), "pictures.yaml");
@@ -821,7 +852,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadDescription{"FractionalSize", "{kind: panel, color: [0, 0, 0], size: [10.5, 10]}",
                        "size", "whole numbers"},
         BadDescription{"OneNumberSize", "{kind: panel, color: [0, 0, 0], size: 64}", "size",
-                       "[width, height]"}),
+                       "[width, height]"},
+        BadDescription{"FontNotInTheCatalogue", "{kind: logo, color: [1, 1, 1], font: Wingdings}",
+                       "font", "unknown font \"Wingdings\""},
+        BadDescription{"EmptyLogoText", "{kind: logo, color: [1, 1, 1], text: \"\"}", "text",
+                       "expected a text that is not empty"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- PNG files -----------------------------------------------------------------------------

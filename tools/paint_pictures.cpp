@@ -31,9 +31,11 @@ int main(int argc, char** argv) {
     int failures = 0;
     try {
         const platform::Value pictures = platform::parseYaml(text.str(), "pictures.yaml");
+        const platform::ContentLibrary library(content); // for the font catalogue
+        const platform::FontFiles fonts = platform::fontFilesOf(library);
         for (const auto& [id, description] : pictures.entries) {
             try {
-                const platform::Image image = platform::paintPicture(description, id);
+                const platform::Image image = platform::paintPicture(description, id, fonts);
                 const fs::path file = out / (id + ".png");
                 if (!platform::writePng(image, file)) {
                     std::cerr << "cannot write " << file << "\n";

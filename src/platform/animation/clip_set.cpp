@@ -1,46 +1,38 @@
 #include "platform/animation/clip_set.h"
 
-#include "platform/content_error.h"
+#include "platform/scene/description.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <set>
 
 namespace platform {
 
 namespace {
 
-// Clips files hold no references and name no assets.
-struct PlainValues final : FieldContext {
-    Entity& resolveEntity(const Value& v) override {
-        throw FieldError("no references in a clips file", v.line);
-    }
-    void checkAsset(std::string_view, const Value&) override {}
-    void checkTemplate(const Value&) override {}
-};
-
 class ClipReader {
   public:
     explicit ClipReader(std::string file) : file_(std::move(file)) {}
 
-    ClipSet read(const Value& document) {
+    ClipSet read(const Value& document) const {
         ClipSet set;
         set.file = file_;
-        if (document.kind != Value::Kind::Map)
-            fail(document.line, "",
-                 std::string("expected a map with clips:, found ") + describeKind(document));
-        rejectUnknown(document, {"clips"}, "");
-        const Value* list = document.find("clips");
+        const Description d(document, file_, "");
+        d.requireMap("", "a map with clips:");
+        d.allow({"clips"});
+        const Value* list = d.find("clips");
         if (!list || list->kind != Value::Kind::List)
-            fail(list ? list->line : document.line, "clips", "expected a list of clips");
+            d.fail("clips", "expected a list of clips", list);
         for (std::size_t i = 0; i < list->items.size(); ++i) {
             const Value& entry = list->items[i];
             AnimationClip clip;
             ClipExtras extras;
             readClip(entry, "clips[" + std::to_string(i) + "]", clip, extras);
             if (set.clips.count(clip.name))
-                fail(entry.find("name")->line, "clips." + clip.name + ".name",
-                     "clip \"" + clip.name + "\" given twice");
+                Description(entry, file_, "clips." + clip.name)
+                    .fail("name", "clip \"" + clip.name + "\" given twice", entry.find("name"));
             set.extras.emplace(clip.name, std::move(extras));
             set.clips.emplace(clip.name, std::move(clip));
         }
@@ -48,128 +40,83 @@ class ClipReader {
     }
 
   private:
-    [[noreturn]] void fail(int line, const std::string& field, const std::string& message) const {
-        throw ContentError(file_, line, field, message);
-    }
-
-    void rejectUnknown(const Value& map, std::initializer_list<std::string_view> allowed,
-                       const std::string& where) const {
-        for (const auto& [key, value] : map.entries) {
-            if (std::find(allowed.begin(), allowed.end(), key) != allowed.end())
-                continue;
-            std::string list;
-            for (auto a : allowed)
-                list += (list.empty() ? "" : ", ") + std::string(a);
-            fail(value.line, where.empty() ? key : where + "." + key,
-                 "unknown field (expected " + list + ")");
-        }
-    }
-
-    float number(const Value& v, const std::string& field) const {
-        try {
-            PlainValues plain;
-            float out = 0;
-            decode(v, out, plain);
-            return out;
-        } catch (const FieldError& e) {
-            fail(e.line(), field, e.what());
-        }
-    }
-
     void readClip(const Value& entry, const std::string& at, AnimationClip& clip,
                   ClipExtras& extras) const {
-        if (entry.kind != Value::Kind::Map)
-            fail(entry.line, at,
-                 std::string("expected a map with name, length, wrap and tracks, found ") +
-                     describeKind(entry));
-        const Value* name = entry.find("name");
-        if (!name)
-            fail(entry.line, at + ".name", "a clip needs its name");
-        if (name->kind != Value::Kind::Scalar || name->scalar.empty())
-            fail(name->line, at + ".name", "a clip's name is a text that is not empty");
-        clip.name = name->scalar;
-        const std::string where = "clips." + clip.name;
-        rejectUnknown(entry, {"name", "length", "wrap", "tracks"}, where);
+        const Description unnamed(entry, file_, at);
+        unnamed.requireMap("", "a map with name, length, wrap and tracks");
+        clip.name = unnamed.text(unnamed.need("name"), "name");
+        const Description d(entry, file_, "clips." + clip.name);
+        d.allow({"name", "length", "wrap", "tracks"});
 
-        if (const Value* length = entry.find("length")) {
-            clip.length = number(*length, where + ".length");
+        if (const Value* length = d.find("length")) {
+            clip.length = static_cast<float>(d.number(*length, "length"));
             if (!(clip.length > 0))
-                fail(length->line, where + ".length", "a clip's length is above 0 seconds");
+                d.fail("length", "a clip's length is above 0 seconds", length);
         }
-        if (const Value* wrap = entry.find("wrap")) {
-            try {
-                PlainValues plain;
-                decode(*wrap, clip.wrap, plain);
-            } catch (const FieldError& e) {
-                fail(e.line(), where + ".wrap", e.what());
-            }
-        }
-        const Value* tracks = entry.find("tracks");
+        if (const Value* wrap = d.find("wrap"))
+            clip.wrap = static_cast<WrapMode>(d.choice(*wrap, "wrap", kWrapNames));
+        const Value* tracks = d.find("tracks");
         if (!tracks || tracks->kind == Value::Kind::Null)
             return;
-        if (tracks->kind != Value::Kind::List)
-            fail(tracks->line, where + ".tracks", "expected a list of tracks");
+        d.list(*tracks, "tracks", 0, kAny, "a list of tracks");
         std::set<std::string> paths;
         for (std::size_t i = 0; i < tracks->items.size(); ++i) {
             const Value& t = tracks->items[i];
-            const std::string tat = where + ".tracks[" + std::to_string(i) + "]";
-            AnimationTrack track;
-            extras.pathLines.push_back(readTrack(t, tat, track));
-            if (!paths.insert(track.path).second)
-                fail(t.find("path")->line, tat + ".path",
-                     "path \"" + track.path + "\" has two tracks in this clip");
+            const Description track(t, file_, d.fieldName("tracks[" + std::to_string(i) + "]"));
+            AnimationTrack read;
+            extras.pathLines.push_back(readTrack(track, read));
+            if (!paths.insert(read.path).second)
+                track.fail("path", "path \"" + read.path + "\" has two tracks in this clip",
+                           t.find("path"));
             std::vector<Quat> rotations;
-            for (const Keyframe& k : track.rotation)
+            for (const Keyframe& k : read.rotation)
                 rotations.push_back(fromEuler(k.value));
             extras.rotations.push_back(std::move(rotations));
-            clip.tracks.push_back(std::move(track));
+            clip.tracks.push_back(std::move(read));
         }
     }
 
     // Returns the line of the track's path.
-    int readTrack(const Value& t, const std::string& at, AnimationTrack& track) const {
-        if (t.kind != Value::Kind::Map)
-            fail(t.line, at,
-                 std::string("expected a map with path and keys, found ") + describeKind(t));
-        rejectUnknown(t, {"path", "position", "rotation", "scale"}, at);
-        const Value* path = t.find("path");
-        if (!path)
-            fail(t.line, at + ".path", "a track needs its path (\"\" for the model itself)");
-        if (path->kind == Value::Kind::Scalar)
-            track.path = path->scalar;
-        else if (path->kind != Value::Kind::Null)
-            fail(path->line, at + ".path",
-                 std::string("expected a text, found ") + describeKind(*path));
-        readKeys(t.find("position"), at + ".position", track.position);
-        readKeys(t.find("rotation"), at + ".rotation", track.rotation);
-        readKeys(t.find("scale"), at + ".scale", track.scale);
-        return path->line;
+    int readTrack(const Description& d, AnimationTrack& track) const {
+        d.requireMap("", "a map with path and keys");
+        d.allow({"path", "position", "rotation", "scale"});
+        const Value& path = d.need("path", "\"\" for the model itself");
+        if (path.kind != Value::Kind::Null)
+            track.path = d.text(path, "path", true);
+        readKeys(d, "position", track.position);
+        readKeys(d, "rotation", track.rotation);
+        readKeys(d, "scale", track.scale);
+        return path.line;
     }
 
-    void readKeys(const Value* keys, const std::string& at, std::vector<Keyframe>& out) const {
+    void readKeys(const Description& d, std::string_view channel,
+                  std::vector<Keyframe>& out) const {
+        const Value* keys = d.find(channel);
         if (!keys || keys->kind == Value::Kind::Null)
             return;
-        if (keys->kind != Value::Kind::List)
-            fail(keys->line, at, "expected a list of keys [time, [x, y, z]]");
-        for (std::size_t i = 0; i < keys->items.size(); ++i) {
-            const Value& key = keys->items[i];
-            const std::string kat = at + "[" + std::to_string(i) + "]";
-            if (key.kind != Value::Kind::List || key.items.size() != 2)
-                fail(key.line, kat, "a key is [time, [x, y, z]]");
+        const auto& list = d.list(*keys, channel, 0, kAny, "a list of keys [time, [x, y, z]]");
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const Value& key = list[i];
+            const std::string at = std::string(channel) + "[" + std::to_string(i) + "]";
+            const auto& parts = d.list(key, at, 2, 2, "a key [time, [x, y, z]]");
             Keyframe k;
-            k.time = number(key.items[0], kat);
-            const Value& value = key.items[1];
-            if (value.kind != Value::Kind::List || value.items.size() != 3)
-                fail(value.line, kat, "a key's value is three numbers [x, y, z]");
-            for (int c = 0; c < 3; ++c)
-                k.value[c] = number(value.items[static_cast<std::size_t>(c)], kat);
+            k.time = static_cast<float>(d.number(parts[0], at));
+            const auto xyz =
+                d.numbers(parts[1], at, 3, std::nullopt, false, "a key's value [x, y, z]");
+            k.value = Vec3(static_cast<float>(xyz[0]), static_cast<float>(xyz[1]),
+                           static_cast<float>(xyz[2]));
             if (!out.empty() && k.time < out.back().time)
-                fail(key.line, kat,
-                     "keys go in time order: " + std::to_string(k.time) + " comes after " +
-                         std::to_string(out.back().time));
+                d.fail(at,
+                       "keys go in time order: " + std::to_string(k.time) + " comes after " +
+                           std::to_string(out.back().time),
+                       &key);
             out.push_back(k);
         }
     }
+
+    static constexpr std::size_t kAny = std::numeric_limits<std::size_t>::max();
+    static constexpr std::array<std::string_view, 4> kWrapNames{"once", "loop", "ping_pong",
+                                                                "clamp_forever"};
 
     std::string file_;
 };

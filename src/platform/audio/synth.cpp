@@ -1,9 +1,9 @@
 #include "platform/audio/synth.h"
 
-#include "platform/content_error.h"
+#include "platform/random.h"
+#include "platform/scene/description.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -21,33 +21,13 @@ constexpr double kHighestNote = 8000.0; // Hz: bells and horns need room for the
 
 using Signal = std::vector<double>;
 
-// --- Randomness: splitmix64 seeded by the id, same numbers on every machine -----------------
+// --- Randomness: the id's own stream, the same numbers on every machine ---------------------
 
-std::uint64_t hashId(std::string_view id) {
-    std::uint64_t h = 1469598103934665603ull; // FNV-1a
-    for (const char c : id) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
-class Rng {
+class Rng : public random::Stream {
   public:
-    explicit Rng(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    double uniform() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
-    double range(double lo, double hi) { return lo + (hi - lo) * uniform(); }
+    using random::Stream::Stream;
     double white() { return range(-1.0, 1.0); }
     double phase() { return range(0.0, 2.0 * kPi); }
-
-  private:
-    std::uint64_t state_;
 };
 
 // A slowly wandering value in [-1, 1]: a new random target every 1/rate seconds, eased into.
@@ -591,89 +571,59 @@ const std::vector<KindInfo>& kinds() {
     return table;
 }
 
-[[noreturn]] void failAt(const Value& at, const Value& description, const std::string& id,
-                         const std::string& field, const std::string& message) {
-    throw ContentError(kFile, at.line > 0 ? at.line : description.line,
-                       field.empty() ? id : id + "." + field, message);
+const std::vector<std::string_view>& kindNames() {
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> out;
+        for (const KindInfo& k : kinds())
+            out.push_back(k.name);
+        return out;
+    }();
+    return names;
 }
 
-std::string shown(const Value& v) {
-    switch (v.kind) {
-    case Value::Kind::Scalar:
-        return "\"" + v.scalar + "\"";
-    case Value::Kind::List:
-        return "a list";
-    case Value::Kind::Map:
-        return "a map";
-    case Value::Kind::Null:
-        break;
-    }
-    return "nothing";
-}
-
-class Reader {
-  public:
-    Reader(const Value& description, const std::string& id) : description_(description), id_(id) {}
-
-    double number(const Value& v, const std::string& field, double lo, double hi,
-                  const std::string& unit) const {
-        double out = 0.0;
-        bool ok = v.kind == Value::Kind::Scalar && !v.quoted && !v.scalar.empty();
-        if (ok) {
-            const char* end = v.scalar.data() + v.scalar.size();
-            const auto [ptr, ec] = std::from_chars(v.scalar.data(), end, out);
-            ok = ec == std::errc() && ptr == end && std::isfinite(out);
-        }
-        if (!ok || out < lo || out > hi)
-            failAt(v, description_, id_, field,
-                   "expected " + unit + " from " + trim(lo) + " to " + trim(hi) + ", found " +
-                       shown(v));
-        return out;
-    }
-
-    int whole(const Value& v, const std::string& field, int lo, int hi) const {
-        const double d = number(v, field, lo, hi, "a whole number");
-        if (d != std::floor(d))
-            failAt(v, description_, id_, field,
-                   "expected a whole number from " + std::to_string(lo) + " to " +
-                       std::to_string(hi) + ", found " + shown(v));
-        return static_cast<int>(d);
-    }
-
-    std::vector<double> notes(const Value& v) const {
-        if (v.kind != Value::Kind::List || v.items.empty() || v.items.size() > 8)
-            failAt(v, description_, id_, "notes",
-                   "expected a list of 1 to 8 notes in semitones above the root, found " +
-                       shown(v));
-        std::vector<double> out;
-        for (const Value& item : v.items)
-            out.push_back(number(item, "notes", -24.0, 36.0, "semitones"));
-        return out;
-    }
-
-    [[noreturn]] void fail(const Value& at, const std::string& field,
-                           const std::string& message) const {
-        failAt(at, description_, id_, field, message);
-    }
-
-  private:
-    static std::string trim(double d) {
-        std::string s = std::to_string(d);
-        s.erase(s.find_last_not_of('0') + 1);
-        if (s.back() == '.')
-            s.pop_back();
-        return s;
-    }
-
-    const Value& description_;
-    const std::string& id_;
+// What a description asks for: its kind and the kind's parameters as tuned.
+struct Sound {
+    const KindInfo& kind;
+    Params params;
 };
 
-std::string kindNames() {
-    std::string out;
-    for (const KindInfo& k : kinds())
-        out += (out.empty() ? "" : ", ") + k.name;
-    return out;
+Sound readSound(const Value& description, const std::string& id) {
+    const Description d(description, kFile, id);
+    d.requireMap("", "a map with the sound's kind");
+    const Value& kindValue = d.need("kind", "one of " + joinedNames(kindNames()));
+    const KindInfo& kind =
+        kinds()[static_cast<std::size_t>(d.choice(kindValue, "kind", kindNames()))];
+    std::vector<std::string_view> fields{"kind", "length", "pitch"};
+    if (kind.tuned())
+        fields.insert(fields.end(), {"root", "notes"});
+    if (kind.count > 0)
+        fields.push_back("count");
+    d.allow(fields);
+
+    Params params{kind.length, 1.0, kind.root, kind.notes, kind.count};
+    if (const Value* v = d.find("length"))
+        params.length = d.number(*v, "length", Bounds{0.01, 5.0}, "seconds");
+    if (const Value* v = d.find("pitch"))
+        params.pitch = d.number(*v, "pitch", Bounds{0.25, 4.0}, "a factor");
+    if (const Value* v = d.find("root"))
+        params.root = d.number(*v, "root", Bounds{50.0, 4000.0}, "Hz");
+    if (const Value* v = d.find("notes")) {
+        params.notes.clear();
+        for (const Value& note :
+             d.list(*v, "notes", 1, 8, "a list of 1 to 8 notes in semitones above the root"))
+            params.notes.push_back(d.number(note, "notes", Bounds{-24.0, 36.0}, "semitones"));
+    }
+    if (const Value* v = d.find("count"))
+        params.count = d.whole(*v, "count", 1, kind.maxCount);
+    if (kind.tuned()) {
+        const double top = semitones(params.root * params.pitch, std::ranges::max(params.notes));
+        if (top > kHighestNote)
+            d.fail("notes",
+                   "the highest note comes to " + std::to_string(std::lround(top)) + " Hz, above " +
+                       std::to_string(std::lround(kHighestNote)) + " Hz",
+                   d.find("notes"));
+    }
+    return {kind, std::move(params)};
 }
 
 // The windowed-sinc kernel of a resampler with its cut-off at `cutoff` x Nyquist.
@@ -726,48 +676,13 @@ const std::vector<std::string>& soundKinds() {
 }
 
 Pcm synthesise(const Value& description, const std::string& id) {
-    const Reader read(description, id);
-    if (description.kind != Value::Kind::Map)
-        read.fail(description, "",
-                  "expected a map with the sound's kind, found " + shown(description));
-    const Value* kindValue = description.find("kind");
-    if (!kindValue)
-        read.fail(description, "kind", "a sound needs its kind (" + kindNames() + ")");
-    const auto kind = std::ranges::find_if(kinds(), [&](const KindInfo& k) {
-        return kindValue->kind == Value::Kind::Scalar && k.name == kindValue->scalar;
-    });
-    if (kind == kinds().end())
-        read.fail(*kindValue, "kind",
-                  "unknown kind " + shown(*kindValue) + " (known: " + kindNames() + ")");
+    const Sound sound = readSound(description, id);
+    Rng rng(id);
+    return finish(sound.kind.make(sound.params, rng), sound.kind.release);
+}
 
-    Params params{kind->length, 1.0, kind->root, kind->notes, kind->count};
-    for (const auto& [field, v] : description.entries) {
-        if (field == "kind")
-            continue;
-        if (field == "length")
-            params.length = read.number(v, field, 0.01, 5.0, "seconds");
-        else if (field == "pitch")
-            params.pitch = read.number(v, field, 0.25, 4.0, "a factor");
-        else if (field == "root" && kind->tuned())
-            params.root = read.number(v, field, 50.0, 4000.0, "Hz");
-        else if (field == "notes" && kind->tuned())
-            params.notes = read.notes(v);
-        else if (field == "count" && kind->count > 0)
-            params.count = read.whole(v, field, 1, kind->maxCount);
-        else
-            read.fail(v, field, "a " + kind->name + " sound has no field \"" + field + "\"");
-    }
-    if (kind->tuned()) {
-        const double top = semitones(params.root * params.pitch, std::ranges::max(params.notes));
-        if (top > kHighestNote) {
-            const Value* notes = description.find("notes");
-            read.fail(notes ? *notes : description, "notes",
-                      "the highest note comes to " + std::to_string(std::lround(top)) +
-                          " Hz, above " + std::to_string(std::lround(kHighestNote)) + " Hz");
-        }
-    }
-    Rng rng(hashId(id));
-    return finish(kind->make(params, rng), kind->release);
+void checkSound(const Value& description, const std::string& id) {
+    readSound(description, id);
 }
 
 } // namespace platform

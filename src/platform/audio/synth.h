@@ -30,6 +30,9 @@ struct Pcm {
 // an unknown kind or a bad field.
 Pcm synthesise(const Value& description, const std::string& id);
 
+// Reads the description as synthesise does and throws the same ContentError, making no sound.
+void checkSound(const Value& description, const std::string& id);
+
 // The clip played `pitch` times as fast: higher and shorter (lower and longer below 1).
 Pcm repitch(const Pcm& pcm, double pitch);
 

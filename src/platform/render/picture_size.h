@@ -1,7 +1,7 @@
 #pragma once
 // A picture's own size in pixels: its description's `size: [w, h]` when it gives one, else
-// the size its kind paints at (which only painting tells: done once per picture). (0, 0) for
-// no picture, an unknown one, or one that cannot be painted.
+// the size its kind paints at (read from the description, without painting). (0, 0) for no
+// picture, an unknown one, or one that cannot be painted.
 
 #include "platform/scene/value.h"
 
