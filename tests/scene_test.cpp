@@ -1,4 +1,4 @@
-// The scene tree's geometry and searches, static events, the random generator and the screen
+// The scene tree's geometry and searches, static events, the random generators and the screen
 // rectangles of GUI textures.
 
 #include "platform/engine.h"
@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -164,6 +165,42 @@ TEST(Euler, AnglesInRangeComeBackAsGiven) {
         const Vec3 back = platform::toEuler(platform::fromEuler(e));
         expectNear(back, e, 1e-3f);
     }
+}
+
+// Whether an entity is active counts every ancestor, through switches and moves in any order.
+TEST_F(Scene, ActiveInHierarchyFollowsEveryAncestorThroughSwitchesAndMoves) {
+    Entity& top = entity("Top");
+    Entity& mid = entity("Mid", &top);
+    Entity& leaf = entity("Leaf", &mid);
+    Entity& off = entity("Off");
+    off.setActive(false);
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool mid, leaf;
+    };
+    const Step steps[] = {
+        {"top switched off", [&] { top.setActive(false); }, false, false},
+        {"leaf switched off under it", [&] { leaf.setActive(false); }, false, false},
+        {"top back on", [&] { top.setActive(true); }, true, false},
+        {"mid moved under Off", [&] { mid.setParent(&off); }, false, false},
+        {"leaf back on under Off", [&] { leaf.setActive(true); }, false, false},
+        {"Off switched on", [&] { off.setActive(true); }, true, true},
+        {"Off off again, leaf moved to the top",
+         [&] {
+             off.setActive(false);
+             leaf.setParent(nullptr);
+         },
+         false, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(mid.activeInHierarchy(), step.mid);
+        EXPECT_EQ(leaf.activeInHierarchy(), step.leaf);
+    }
+    EXPECT_FALSE(entity("New", &mid).activeInHierarchy()) << "made under an inactive entity";
+    EXPECT_TRUE(entity("Fresh", &leaf).activeInHierarchy());
 }
 
 // --- Searching the tree -----------------------------------------------------------------------
@@ -371,6 +408,40 @@ TEST(Random, EngineSeedsTheGenerator) {
     };
     EXPECT_EQ(firstDraws(5), firstDraws(5));
     EXPECT_NE(firstDraws(5), firstDraws(6));
+}
+
+// What is made from an id draws from a stream of that id: the same numbers on every machine,
+// whatever the game's own stream drew, so sounds and pictures come out as they always have.
+TEST(RandomStream, DrawsTheSameNumbersForAnIdWhateverTheGameDrew) {
+    platform::random::seed(3);
+    (void)platform::random::range(0, 10);
+    platform::random::Stream shot("shot");
+    EXPECT_EQ(shot.next(), 0x71f9efd69e6d98f2ull);
+    EXPECT_EQ(shot.next(), 0xa2486a8ca0046bd5ull);
+    EXPECT_EQ(shot.next(), 0x503d7bcc7133f437ull);
+    EXPECT_EQ(shot.uniform(), 0.46892683188359052);
+    platform::random::Stream sky("sky.home");
+    EXPECT_EQ(sky.unit(), 0.373412073f);
+    EXPECT_EQ(sky.below(7), 0);
+    EXPECT_EQ(sky.unit(), 0.664858162f);
+    EXPECT_EQ(platform::random::Stream("").next(), 0x4ea0537ff367da6bull);
+}
+
+TEST(RandomStream, DrawsStayWithinTheirRanges) {
+    platform::random::Stream s("ranges");
+    std::set<int> seen;
+    for (int i = 0; i < 2000; ++i) {
+        const double d = s.range(-2.0, 3.0);
+        ASSERT_GE(d, -2.0);
+        ASSERT_LT(d, 3.0);
+        const float f = s.range(0.5f, 0.75f);
+        ASSERT_GE(f, 0.5f);
+        ASSERT_LE(f, 0.75f);
+        seen.insert(s.below(3));
+        ASSERT_FALSE(s.chance(0.0f));
+        ASSERT_TRUE(s.chance(1.0f));
+    }
+    EXPECT_THAT(seen, ElementsAre(0, 1, 2));
 }
 
 // --- GUI rectangles ---------------------------------------------------------------------------

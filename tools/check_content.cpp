@@ -1,11 +1,13 @@
-// Checks the game's content folder: the catalogues, the eight language tables, and that
-// every scene of the build list and every prefab builds, and that every scene comes to life. Prints
+// Checks the game's content folder: the catalogues (every picture and sound description read
+// as painting and synthesis read it), the eight language tables, and that every scene of the
+// build list and every prefab builds, and that every scene comes to life. Prints
 // each fault with its file, line and field; exits 0 when all is well, 3 otherwise.
 //
 //     build/tools/check_content [CONTENT_DIR]
 
 #include "app/scripts.h"
 #include "localisation/LanguageTable.h"
+#include "platform/catalogue_check.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 
@@ -29,6 +31,11 @@ int main(int argc, char** argv) {
         platform::EngineOptions options;
         options.contentDir = content;
         platform::Engine engine(options, app::registerGameScripts);
+        try {
+            platform::checkCatalogues(engine.content());
+        } catch (const platform::ContentError& e) {
+            report(e);
+        }
         platform::SceneBuilder builder(engine.world(), engine.content());
         for (const auto& scene : engine.content().buildList()) {
             try {

@@ -6,6 +6,7 @@
 #include "localisation/DeviceLanguage.h"
 #include "localisation/LanguageTable.h"
 #include "platform/audio/mixer_audio.h"
+#include "platform/catalogue_check.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/render/image.h"
@@ -247,6 +248,7 @@ int run(const Options& o) {
         eo.height = o.height;
         eo.seed = o.seed;
         Engine engine(eo, registerGameScripts);
+        platform::checkCatalogues(engine.content()); // a bad picture or sound stops every build
 
         const auto tables = game::LanguageTables::load(engine.content().root());
         game::ConstantStrings::initialiseMissionTexts(tables.table(0));

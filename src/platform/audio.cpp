@@ -15,12 +15,11 @@ AudioDevice* device() {
 
 bool audible(const World& world) {
     bool anyListener = false;
-    for (const auto& root : world.roots())
-        for (const AudioListener* l : root->getComponentsInChildren<AudioListener>(true)) {
-            if (l->isActiveAndEnabled())
-                return true;
-            anyListener = true;
-        }
+    for (const AudioListener* l : world.each<AudioListener>(true)) {
+        if (l->isActiveAndEnabled())
+            return true;
+        anyListener = true;
+    }
     return !anyListener;
 }
 } // namespace audio

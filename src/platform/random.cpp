@@ -33,4 +33,20 @@ float value() {
     return range(0.0f, 1.0f);
 }
 
+Stream::Stream(std::string_view id) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (const unsigned char c : id) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    state_ = h;
+}
+
+std::uint64_t Stream::next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
 } // namespace platform::random

@@ -421,13 +421,11 @@ bool drawnSince(const Entity& e, long long pass) {
 void advanceAll(World& world, float deltaTime) {
     std::vector<Animation*> animations;
     long long newestMark = 0;
-    for (const auto& root : world.roots()) {
-        for (Animation* a : root->getComponentsInChildren<Animation>())
-            if (a->enabled())
-                animations.push_back(a);
-        for (const MeshRenderer* r : root->getComponentsInChildren<MeshRenderer>())
-            newestMark = std::max(newestMark, r->drawnInPass);
-    }
+    for (Animation* a : world.each<Animation>())
+        if (a->enabled())
+            animations.push_back(a);
+    for (const MeshRenderer* r : world.each<MeshRenderer>())
+        newestMark = std::max(newestMark, r->drawnInPass);
     for (Animation* a : animations) {
         World::guarded(*a, "animation", [a, deltaTime, newestMark] {
             Animation::Impl& impl = a->bound();

@@ -33,11 +33,8 @@ void Camera::describe(Fields<Camera>& f) {
 }
 
 std::vector<Camera*> Camera::all(const World& world) {
-    std::vector<Camera*> cameras;
-    for (const auto& root : world.roots())
-        for (Camera* c : root->getComponentsInChildren<Camera>())
-            if (c->enabled())
-                cameras.push_back(c);
+    std::vector<Camera*> cameras = world.each<Camera>();
+    std::erase_if(cameras, [](const Camera* c) { return !c->enabled(); });
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     return cameras;

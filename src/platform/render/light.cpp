@@ -27,10 +27,9 @@ void SceneLighting::describe(Fields<SceneLighting>& f) {
 }
 
 const SceneLighting* SceneLighting::find(const World& world) {
-    for (const auto& root : world.roots())
-        for (const SceneLighting* s : root->getComponentsInChildren<SceneLighting>())
-            if (s->enabled())
-                return s;
+    for (const SceneLighting* s : world.each<SceneLighting>())
+        if (s->enabled())
+            return s;
     return nullptr;
 }
 

@@ -49,11 +49,8 @@ Color mix(const Color& a, const Color& b, float t) {
 }
 
 template <class T> std::vector<T*> liveOnes(const World& world) {
-    std::vector<T*> out;
-    for (const auto& root : world.roots())
-        for (T* c : root->getComponentsInChildren<T>())
-            if (c->enabled())
-                out.push_back(c);
+    std::vector<T*> out = world.each<T>();
+    std::erase_if(out, [](const T* c) { return !c->enabled(); });
     return out;
 }
 

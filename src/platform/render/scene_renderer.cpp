@@ -221,10 +221,9 @@ namespace {
 
 template <class T> std::vector<const T*> liveComponents(const World& world) {
     std::vector<const T*> out;
-    for (const auto& root : world.roots())
-        for (const T* c : root->getComponentsInChildren<T>())
-            if (c->enabled())
-                out.push_back(c);
+    for (const T* c : world.each<T>())
+        if (c->enabled())
+            out.push_back(c);
     return out;
 }
 

@@ -67,11 +67,8 @@ void SceneManager::apply(const Request& r) {
             world_.bringToLife(*top);
     builder_.checkReachedPrefabs();
 
-    std::vector<Component*> survivors;
-    for (const auto& root : world_.roots())
-        if (root->survivesLoads() && root->activeInHierarchy())
-            for (Component* c : root->getComponentsInChildren<Component>())
-                survivors.push_back(c);
+    std::vector<Component*> survivors = world_.each<Component>();
+    std::erase_if(survivors, [](const Component* c) { return !c->entity().survivesLoads(); });
     for (Component* c : survivors)
         if (c->isActiveAndEnabled())
             World::guarded(*c, "scene loaded", [c] { c->onSceneLoaded(); });
