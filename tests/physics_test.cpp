@@ -3,6 +3,7 @@
 
 #include "platform/physics/physics.h"
 #include "platform/scene/world.h"
+#include "platform/world_queries.h"
 #include "support/named_cases.h"
 
 #include <gmock/gmock.h>
@@ -620,6 +621,38 @@ TEST_F(Physics, RaycastGivesTheNearestHitAndMissesReportFalse) {
     ASSERT_TRUE(physicsWorld.raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
     EXPECT_EQ(hit.entity().name(), "Near");
     EXPECT_FALSE(physicsWorld.raycast({0, 0, 0}, {0, 0, -1}, hit, 100));
+}
+
+// What code outside the physics module asks through world_queries (a colliding particle):
+// the solids on the ray's layers, nearest first, triggers passed through whatever ray casts
+// do with them; the answers come and go with the installed world.
+TEST_F(Physics, WorldQueriesGiveTheSolidsAlongARayAndGoWithTheInstalledWorld) {
+    box("Far", {0, 0, 8});
+    Entity& ignored = make("Ignored", {0, 0, 6.5f});
+    ignored.setLayer(kIgnoreRaycastLayer);
+    ignored.addComponent<BoxCollider>();
+    live(ignored);
+    Entity& zone = make("Zone", {0, 0, 3.5f});
+    zone.addComponent<BoxCollider>().isTrigger = true;
+    live(zone);
+    box("Near", {0, 0, 2});
+    physicsWorld.queriesHitTriggers = true;
+    physicsWorld.setGravity({0, -3, 0});
+
+    WorldQueries* queries = world_queries::installed();
+    ASSERT_EQ(queries, &physicsWorld);
+    const auto solids = [&](int mask) {
+        std::vector<std::string> names;
+        for (Entity* e : queries->solidsAlong({0, 0, 0}, {0, 0, 2}, 100, mask))
+            names.push_back(e->name());
+        return names;
+    };
+    EXPECT_THAT(solids(kDefaultRaycastLayers), ElementsAre("Near", "Far"));
+    EXPECT_THAT(solids(kAllLayers), ElementsAre("Near", "Ignored", "Far"));
+    EXPECT_EQ(queries->gravity(), Vec3(0, -3, 0));
+
+    physics::install(nullptr);
+    EXPECT_EQ(world_queries::installed(), nullptr);
 }
 
 TEST_F(Physics, RaysSeeCollidersAsTheyComeGoAndMove) {

@@ -33,7 +33,6 @@ class CharacterController : public Collider {
     float skinWidth = 0.08f;
 
     static void describe(Fields<CharacterController>& f);
-    std::unique_ptr<btCollisionShape> makeShape(Vec3 scale, bool dynamic) const override;
 
     // Moves the entity by `motion` (world metres) as far as the world allows, sliding along
     // obstacles. Triggers do not stop it, nor do colliders on its own entity and below it.
@@ -51,6 +50,7 @@ class CharacterController : public Collider {
 
   private:
     friend class CharacterMotor;
+    std::unique_ptr<btCollisionShape> makeShape(Vec3 scale, bool dynamic) const override;
     // Move() over a known time, for velocity().
     CollisionFlags move(Vec3 motion, float seconds);
 

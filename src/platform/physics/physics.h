@@ -23,8 +23,9 @@
 // overlaps; one that moved farther than its own thickness stops at the first solid it met.
 // Bodies with WheelColliders below them are vehicles (wheel_collider.h).
 
-#include "platform/render/mesh_renderer.h"
+#include "platform/geometry.h"
 #include "platform/scene/registry.h"
+#include "platform/world_queries.h"
 
 #include <array>
 #include <cstdint>
@@ -58,11 +59,13 @@ class Collider : public Component {
     void onActivated() override;
     void onDeactivated() override;
 
+  private:
+    // Bullet shapes are built by the physics world alone (physics_world_impl.h).
+    friend class ColliderShapes;
     // A Bullet shape for an entity of world scale `scale`; `dynamic` when it moves with a
     // dynamic or kinematic body (concave meshes cannot).
     virtual std::unique_ptr<btCollisionShape> makeShape(Vec3 scale, bool dynamic) const = 0;
 
-  private:
     std::uint64_t id_;
 };
 
@@ -70,6 +73,8 @@ class BoxCollider : public Collider {
   public:
     Vec3 size{1};
     static void describe(Fields<BoxCollider>& f);
+
+  private:
     std::unique_ptr<btCollisionShape> makeShape(Vec3 scale, bool dynamic) const override;
 };
 
@@ -77,6 +82,8 @@ class SphereCollider : public Collider {
   public:
     float radius = 0.5f;
     static void describe(Fields<SphereCollider>& f);
+
+  private:
     std::unique_ptr<btCollisionShape> makeShape(Vec3 scale, bool dynamic) const override;
 };
 
@@ -91,6 +98,8 @@ class CapsuleCollider : public Collider {
     float height = 2; // end to end, caps included
     Axis direction = Axis::Y;
     static void describe(Fields<CapsuleCollider>& f);
+
+  private:
     std::unique_ptr<btCollisionShape> makeShape(Vec3 scale, bool dynamic) const override;
 };
 
@@ -101,8 +110,10 @@ class MeshCollider : public Collider {
     PrimitiveMesh mesh = PrimitiveMesh::Box;
     std::vector<Vec3> triangles;
     static void describe(Fields<MeshCollider>& f);
-    std::unique_ptr<btCollisionShape> makeShape(Vec3 scale, bool dynamic) const override;
     std::vector<Vec3> points() const;
+
+  private:
+    std::unique_ptr<btCollisionShape> makeShape(Vec3 scale, bool dynamic) const override;
 };
 
 // --- Rigid bodies --------------------------------------------------------------------------
@@ -191,10 +202,11 @@ struct RaycastHit {
 
 // --- The world -----------------------------------------------------------------------------
 
-class PhysicsWorld {
+// Also the world's answers to the queries of code outside this room (platform/world_queries.h).
+class PhysicsWorld : public WorldQueries {
   public:
     PhysicsWorld();
-    ~PhysicsWorld();
+    ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
@@ -204,7 +216,7 @@ class PhysicsWorld {
     // set the engine's frame against it.
     double simulationSeconds() const;
 
-    Vec3 gravity() const;
+    Vec3 gravity() const override;
     void setGravity(Vec3 g);
     // Whether ray casts hit trigger colliders.
     bool queriesHitTriggers = true;
@@ -216,6 +228,8 @@ class PhysicsWorld {
     // The nearest, if any.
     bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float length,
                  int layerMask = kDefaultRaycastLayers);
+    std::vector<Entity*> solidsAlong(Vec3 origin, Vec3 direction, float length,
+                                     int layerMask) override;
 
     // Called by the components.
     void add(Collider& c);
@@ -232,7 +246,7 @@ class PhysicsWorld {
 
 // The physics world of the running engine, for the game's scripts and the components.
 namespace physics {
-void install(PhysicsWorld* world); // not owned
+void install(PhysicsWorld* world); // not owned; installs its world queries too
 PhysicsWorld& world();
 PhysicsWorld* installed();
 inline std::vector<RaycastHit> raycastAll(Vec3 origin, Vec3 direction, float length,

@@ -22,6 +22,14 @@ enum BulletOwner : int { kOwnerPart = 1, kOwnerBody = 2, kOwnerCharacter = 3 };
 class CharacterController;
 struct PhysicsGroup;
 
+// The Bullet shape a collider makes, for the world's own objects.
+class ColliderShapes {
+  public:
+    static std::unique_ptr<btCollisionShape> make(const Collider& c, Vec3 scale, bool dynamic) {
+        return c.makeShape(scale, dynamic);
+    }
+};
+
 // One collider as Bullet sees it: a child of its group's compound body, or an object of its
 // own (a static collider, a trigger).
 struct PhysicsPart {
@@ -116,17 +124,9 @@ struct PhysicsWorld::Impl {
     std::map<PairKey, PairInfo> triggerPairs;
     std::map<PairKey, PairInfo> collisionPairs;
 
+    // --- Groups (physics_groups.cpp)
     // Brings Bullet's objects in line with the active components.
     void reconcile();
-    // Places kinematic bodies, moved static colliders and teleported bodies.
-    void syncTransforms();
-    // The same before a query, skipped when no transform changed since the last placement
-    // (a falling bullet's launch casts two thousand rays in one frame).
-    void syncForQuery();
-    std::uint64_t syncedEdits = ~std::uint64_t{0};
-    void writeBack();
-    void step(float dt);
-
     PhysicsGroup* groupOf(const Rigidbody& b);
     // The collider a Bullet object (and compound child) stands for.
     PhysicsPart* resolve(const btCollisionObject* object, int childIndex) const;
@@ -145,6 +145,16 @@ struct PhysicsWorld::Impl {
     // Puts a character's object where its controller is and refreshes its bounds.
     void placeCharacter(PhysicsPart& part);
 
+    // --- The step (physics_step.cpp)
+    void step(float dt);
+    // Places kinematic bodies, moved static colliders and teleported bodies.
+    void syncTransforms();
+    // The same before a query, skipped when no transform changed since the last placement
+    // (a falling bullet's launch casts two thousand rays in one frame).
+    void syncForQuery();
+    std::uint64_t syncedEdits = ~std::uint64_t{0};
+    void writeBack();
+
   private:
     void destroyGroup(PhysicsGroup& g);
     void dropConstraint(Joint& j);
@@ -154,14 +164,22 @@ struct PhysicsWorld::Impl {
     void checkBodyFrames();
     void reconcileVehicles();
     void buildGroup(Entity& root, Rigidbody* body, const std::vector<Collider*>& colliders);
+
+    // --- Rigid bodies (rigidbody.cpp)
     void applyBody(PhysicsGroup& g, const Rigidbody& b, bool reAdd);
-    // Fast bodies stop at the first solid they met within the step.
+    void refreshBody(PhysicsGroup& g, const Rigidbody& b);
+
+    void placeGhosts(PhysicsGroup& g, const btTransform& bodyWorld);
+    // Where each body was, and how fast, before this step.
+    std::unordered_map<const btRigidBody*, btTransform> framesBefore;
+    std::unordered_map<const btCollisionObject*, btVector3> velocitiesBefore;
+
+    // --- Fast bodies (fast_bodies.cpp)
     // Where a dynamic body was before this step, when it has moved farther than `thicknesses`
     // times its own thickness since; else nullptr.
     const btTransform* movedFarFrom(const PhysicsGroup& g, float thicknesses) const;
+    // Fast bodies stop at the first solid they met within the step.
     void stopFastBodies();
-    void placeGhosts(PhysicsGroup& g, const btTransform& bodyWorld);
-    void collectAndDeliver();
     struct SweptTrigger {
         PairKey key;
         PairInfo pair; // the trigger first
@@ -169,14 +187,39 @@ struct PhysicsWorld::Impl {
     // The trigger volumes that fast bodies crossed in the last step, in the order they met
     // them.
     std::vector<SweptTrigger> sweepFastBodies();
-    std::unordered_map<const btRigidBody*, btTransform> framesBefore;
+
+    // --- Reports (physics_reports.cpp)
+    struct Touch {
+        PairInfo pair;
+        Collision forA, forB;
+    };
+    struct TriggerReport {
+        PairInfo pair;
+        bool enter;
+    };
+    struct CollisionReport {
+        Touch touch;
+        bool enter;
+    };
+    void collectAndDeliver();
+    std::map<PairKey, PairInfo> touchingTriggers();
+    std::map<PairKey, Touch> touchingSolids();
+    std::vector<TriggerReport> triggerChanges(std::map<PairKey, PairInfo> triggersNow);
+    std::vector<CollisionReport> collisionChanges(const std::map<PairKey, Touch>& collisionsNow);
+    static void deliver(const std::vector<TriggerReport>& triggerReports,
+                        const std::vector<CollisionReport>& collisionReports);
     btVector3 velocityOf(const btCollisionObject* o) const;
-    std::unordered_map<const btCollisionObject*, btVector3> velocitiesBefore;
 };
 
+// Shared by the module's files (physics_world.cpp).
 btVector3 toBt(Vec3 v);
 Vec3 fromBt(const btVector3& v);
 btQuaternion toBt(Quat q);
 Quat fromBt(const btQuaternion& q);
+// Where a collider sits in the world: its entity's transform, moved by its centre.
+btTransform colliderWorld(const Collider& c);
+// The frame of a body: its entity's place moved to the centre of mass.
+btTransform bodyWorld(const Entity& root, Vec3 centerOfMass);
+bool stillActive(const Ref<Collider>& c);
 
 } // namespace platform

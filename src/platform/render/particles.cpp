@@ -1,6 +1,5 @@
 #include "platform/render/particles.h"
 
-#include "platform/physics/physics.h"
 #include "platform/random.h"
 #include "platform/render/camera.h"
 #include "platform/render/line_renderer.h"
@@ -8,6 +7,7 @@
 #include "platform/scene/entity.h"
 #include "platform/scene/scenes.h"
 #include "platform/scene/world.h"
+#include "platform/world_queries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +24,7 @@ constexpr double kRateRounding = 1e-6;
 constexpr float kSurfaceSlack = 0.05f; // metres
 
 Vec3 worldGravity() {
-    if (const PhysicsWorld* physicsWorld = physics::installed())
+    if (const WorldQueries* physicsWorld = world_queries::installed())
         return physicsWorld->gravity();
     return kStandardGravity;
 }
@@ -130,7 +130,7 @@ Color ParticleEmitter::colorOf(const Particle& p) const {
     return mix(color, endColor, t);
 }
 
-Entity* ParticleEmitter::firstHit(PhysicsWorld& physicsWorld, Vec3 from, Vec3 to) const {
+Entity* ParticleEmitter::firstHit(WorldQueries& physicsWorld, Vec3 from, Vec3 to) const {
     const Vec3 step = to - from;
     const float length = glm::length(step);
     if (!(length > 0))
@@ -138,13 +138,13 @@ Entity* ParticleEmitter::firstHit(PhysicsWorld& physicsWorld, Vec3 from, Vec3 to
     // A move that ends on a surface is not a hit, and a ray that starts on it (or within the
     // shape's margin) does not see it either: each ray starts a little behind the particle.
     const Vec3 start = from - step * (kSurfaceSlack / length);
-    for (const RaycastHit& hit :
-         physicsWorld.raycastAll(start, step, length + kSurfaceSlack, collisionLayers)) {
+    for (Entity* hit :
+         physicsWorld.solidsAlong(start, step, length + kSurfaceSlack, collisionLayers)) {
         // An effect starts inside its own source's shapes (a tanker's blast): those do not
         // stop it.
-        if (hit.collider->isTrigger || within(hit.entity(), entity()))
+        if (within(*hit, entity()))
             continue;
-        return &hit.entity();
+        return hit;
     }
     return nullptr;
 }
@@ -152,7 +152,7 @@ Entity* ParticleEmitter::firstHit(PhysicsWorld& physicsWorld, Vec3 from, Vec3 to
 void ParticleEmitter::move(float deltaTime, std::vector<Ref<Entity>>& hits) {
     const Vec3 fall = worldGravity() * gravity * deltaTime;
     const float kept = std::pow(std::max(damping, 0.0f), deltaTime);
-    PhysicsWorld* physicsWorld = collides ? physics::installed() : nullptr;
+    WorldQueries* physicsWorld = collides ? world_queries::installed() : nullptr;
     std::erase_if(particles_, [&](Particle& p) {
         p.age += deltaTime;
         if (p.age >= p.energy)

@@ -29,7 +29,7 @@
 namespace platform {
 
 class Camera;
-class PhysicsWorld;
+class WorldQueries;
 class World;
 
 class ParticleEmitter : public Component {
@@ -80,7 +80,7 @@ class ParticleEmitter : public Component {
     // `hits`.
     void move(float deltaTime, std::vector<Ref<Entity>>& hits);
     // The entity of the first collider on the way from `from` to `to`, or nullptr.
-    Entity* firstHit(PhysicsWorld& physicsWorld, Vec3 from, Vec3 to) const;
+    Entity* firstHit(WorldQueries& physicsWorld, Vec3 from, Vec3 to) const;
 
     std::vector<Particle> particles_;
     double emissionDebt_ = 0; // the fraction of a particle owed by the rate so far

@@ -1,0 +1,41 @@
+#pragma once
+// Unit primitive meshes, shared by what draws them (render/mesh_renderer.h) and what collides
+// as them (physics/physics.h).
+//
+// Unit primitives, centred at the origin: box 1 x 1 x 1; sphere of diameter 1; capsule and
+// cylinder of height 2 and diameter 1 along y; plane 10 x 10 in xz facing +y; quad 1 x 1 in xy
+// facing -z (towards a camera that looks along +z). They are low-poly and flat-shaded: every
+// facet has its own vertices and its own normal.
+
+#include "platform/math.h"
+
+#include <array>
+#include <vector>
+
+namespace platform {
+
+template <class E> struct EnumNames;
+
+enum class PrimitiveMesh { Box, Sphere, Capsule, Cylinder, Plane, Quad };
+template <> struct EnumNames<PrimitiveMesh> {
+    static constexpr std::array<const char*, 6> names{"box",      "sphere", "capsule",
+                                                      "cylinder", "plane",  "quad"};
+};
+
+struct MeshVertex {
+    Vec3 position{0};
+    Vec3 normal{0, 1, 0};
+    Vec2 uv{0}; // v = 0 at the picture's top row
+};
+
+// A triangle list: three vertices per triangle. A triangle's front face winds counter-clockwise
+// on screen, seen from outside the solid.
+struct MeshData {
+    std::vector<MeshVertex> vertices;
+};
+
+MeshData buildPrimitive(PrimitiveMesh mesh);
+// The radius of a ball about the origin that holds the whole primitive.
+float primitiveRadius(PrimitiveMesh mesh);
+
+} // namespace platform

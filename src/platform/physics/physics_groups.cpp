@@ -1,0 +1,387 @@
+// Groups: which active colliders make one Bullet body, kept in line with the components. A
+// Rigidbody and the colliders below it are one compound body, a collider with no body above
+// it is a static object, a character controller stands alone; wheels and joints follow the
+// bodies they belong to. Every Bullet object carries a pointer back to what owns it.
+
+#include "platform/physics/character_controller.h"
+#include "platform/physics/physics_world_impl.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace platform {
+
+namespace {
+
+Vec4 characterShapeKey(const CharacterController& c) {
+    const Vec3 s = glm::abs(c.entity().lossyScale());
+    return {c.radius, c.height, std::max(s.x, s.z), s.y};
+}
+
+btTransform characterWorld(const CharacterController& c) {
+    return btTransform(btQuaternion::getIdentity(), toBt(c.worldCenter()));
+}
+
+} // namespace
+
+void PhysicsWorld::Impl::reconcile() {
+    if (!dirty)
+        return;
+    dirty = false;
+    std::erase_if(colliders, [](const Ref<Collider>& c) { return !stillActive(c); });
+    std::erase_if(bodies, [](const Ref<Rigidbody>& b) { return !b || !b->isActiveAndEnabled(); });
+
+    struct Wanted {
+        Entity* root;
+        Rigidbody* body = nullptr;
+        std::vector<Collider*> colliders;
+        std::vector<std::uint64_t> signature;
+    };
+    std::vector<Wanted> wanted;
+    std::unordered_map<const Entity*, std::size_t> byRoot;
+    std::unordered_set<const Collider*> wantedCharacters;
+    for (const Ref<Rigidbody>& b : bodies)
+        if (!byRoot.contains(&b->entity())) {
+            byRoot[&b->entity()] = wanted.size();
+            wanted.push_back({&b->entity(), b.get(), {}, {}});
+        }
+    for (const Ref<Collider>& c : colliders) {
+        if (dynamic_cast<const CharacterController*>(c.get())) {
+            wantedCharacters.insert(c.get());
+            continue;
+        }
+        const Entity* owner = &c->entity();
+        for (const Entity* e = owner; e; e = e->parent())
+            if (auto it = byRoot.find(e); it != byRoot.end() && wanted[it->second].body) {
+                owner = e;
+                break;
+            }
+        auto it = byRoot.find(owner);
+        if (it == byRoot.end()) {
+            it = byRoot.emplace(owner, wanted.size()).first;
+            wanted.push_back({&c->entity(), nullptr, {}, {}});
+        }
+        wanted[it->second].colliders.push_back(c.get());
+    }
+    for (Wanted& w : wanted) {
+        w.signature.push_back(w.body ? 1 : 0);
+        for (const Collider* c : w.colliders)
+            w.signature.push_back(c->colliderId() * 2 + (c->isTrigger ? 1 : 0));
+    }
+
+    // Keep the groups that match, with their Bullet state; rebuild the others.
+    struct Motion {
+        btVector3 linear, angular;
+    };
+    std::unordered_map<const Rigidbody*, Motion> motion;
+    std::unordered_set<const Entity*> kept;
+    std::unordered_set<const Collider*> keptCharacters;
+    std::erase_if(groups, [&](const std::unique_ptr<PhysicsGroup>& g) {
+        if (g->character) {
+            const Collider* c = g->parts.empty() ? nullptr : g->parts.front()->collider.get();
+            if (g->rootAlive() && c && wantedCharacters.contains(c) &&
+                g->shapeKey == characterShapeKey(static_cast<const CharacterController&>(*c))) {
+                keptCharacters.insert(c);
+                return false;
+            }
+            destroyGroup(*g);
+            return true;
+        }
+        auto it = g->rootAlive() ? byRoot.find(g->root) : byRoot.end();
+        const bool keep = it != byRoot.end() && wanted[it->second].signature == g->signature &&
+                          (!g->rigid || (g->body && g->body.get() == wanted[it->second].body)) &&
+                          (!g->rigid || g->centerOfMass == g->body->centerOfMass);
+        if (keep) {
+            kept.insert(g->root);
+            return false;
+        }
+        if (g->rigid && g->body)
+            motion[g->body.get()] = {g->rigid->getLinearVelocity(), g->rigid->getAngularVelocity()};
+        destroyGroup(*g);
+        return true;
+    });
+    for (const Wanted& w : wanted) {
+        if (kept.contains(w.root))
+            continue;
+        buildGroup(*w.root, w.body, w.colliders);
+        groups.back()->signature = w.signature;
+        if (auto m = motion.find(w.body); w.body && m != motion.end() && !w.body->isKinematic) {
+            groups.back()->rigid->setLinearVelocity(m->second.linear);
+            groups.back()->rigid->setAngularVelocity(m->second.angular);
+        }
+    }
+    for (const Ref<Collider>& c : colliders)
+        if (wantedCharacters.contains(c.get()) && !keptCharacters.contains(c.get()))
+            buildCharacter(static_cast<CharacterController&>(*c));
+    rebuildJoints();
+    reconcileVehicles();
+}
+
+void PhysicsWorld::Impl::buildGroup(Entity& root, Rigidbody* body,
+                                    const std::vector<Collider*>& members) {
+    auto g = std::make_unique<PhysicsGroup>();
+    g->root = &root;
+    g->rootToken = root.lifeToken();
+    g->body = Ref<Rigidbody>(body);
+    g->lastPosition = root.position();
+    g->lastRotation = root.rotation();
+    const btTransform frame = body ? bodyWorld(root, body->centerOfMass) : btTransform{};
+    if (body) {
+        g->centerOfMass = body->centerOfMass;
+        g->compound = std::make_unique<btCompoundShape>();
+    }
+    for (Collider* c : members) {
+        auto part = std::make_unique<PhysicsPart>();
+        part->collider = Ref<Collider>(c);
+        part->id = c->colliderId();
+        part->trigger = c->isTrigger;
+        part->group = g.get();
+        part->entity = &c->entity();
+        part->lastPosition = c->entity().position();
+        part->lastRotation = c->entity().rotation();
+        part->shape = ColliderShapes::make(*c, c->entity().lossyScale(), body != nullptr);
+        const btTransform placed = colliderWorld(*c);
+        if (body && !c->isTrigger) {
+            part->local = frame.inverse() * placed;
+            g->compound->addChildShape(part->local, part->shape.get());
+            g->solids.push_back(part.get());
+        } else {
+            part->local = body ? frame.inverse() * placed : btTransform::getIdentity();
+            std::unique_ptr<btCollisionObject> object;
+            if (c->isTrigger) {
+                object = std::make_unique<btGhostObject>();
+                object->setCollisionFlags(object->getCollisionFlags() |
+                                          btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            } else {
+                object = std::make_unique<btCollisionObject>();
+                object->setCollisionFlags(object->getCollisionFlags() |
+                                          btCollisionObject::CF_STATIC_OBJECT);
+                g->solids.push_back(part.get());
+            }
+            object->setCollisionShape(part->shape.get());
+            object->setWorldTransform(placed);
+            object->setUserIndex(kOwnerPart);
+            object->setUserPointer(part.get());
+            if (c->isTrigger)
+                world.addCollisionObject(object.get(), btBroadphaseProxy::SensorTrigger,
+                                         btBroadphaseProxy::AllFilter);
+            else
+                world.addCollisionObject(object.get(), btBroadphaseProxy::StaticFilter,
+                                         btBroadphaseProxy::AllFilter ^
+                                             btBroadphaseProxy::StaticFilter);
+            part->object = std::move(object);
+        }
+        g->parts.push_back(std::move(part));
+    }
+    if (body) {
+        btRigidBody::btRigidBodyConstructionInfo info(body->mass, nullptr, g->compound.get());
+        info.m_startWorldTransform = frame;
+        g->rigid = std::make_unique<btRigidBody>(info);
+        g->rigid->setUserIndex(kOwnerBody);
+        g->rigid->setUserPointer(g.get());
+        if (g->compound->getNumChildShapes() > 0) {
+            btVector3 low, high;
+            g->compound->getAabb(btTransform::getIdentity(), low, high);
+            const btVector3 half = (high - low) * 0.5f;
+            g->innerRadius = std::min({half.x(), half.y(), half.z()});
+        }
+        applyBody(*g, *body, false);
+        world.addRigidBody(g->rigid.get());
+    }
+    groups.push_back(std::move(g));
+}
+
+void PhysicsWorld::Impl::destroyGroup(PhysicsGroup& g) {
+    g.vehicle.reset(); // its wheels keep their spin for the vehicle built next
+    if (g.rigid) {
+        for (Joint& j : joints)
+            if (j.constraint && (j.a == g.rigid.get() || j.b == g.rigid.get())) {
+                dropConstraint(j);
+                j.constraint.reset();
+                j.a = j.b = nullptr;
+            }
+        world.removeRigidBody(g.rigid.get());
+    }
+    for (auto& p : g.parts)
+        if (p->object)
+            world.removeCollisionObject(p->object.get());
+    if (g.character)
+        std::erase_if(characters, [&](const auto& entry) { return entry.second->group == &g; });
+    g.rigid.reset();
+    g.parts.clear();
+    g.solids.clear();
+    g.compound.reset();
+}
+
+void PhysicsWorld::Impl::checkBodyFrames() {
+    for (const auto& g : groups)
+        if (g->rigid && g->body && g->centerOfMass != g->body->centerOfMass)
+            dirty = true;
+}
+
+// --- Characters ----------------------------------------------------------------------------
+
+// A controller is a kinematic object of its own, always upright: dynamic bodies collide with
+// it and are pushed out, while it moves only by its Move().
+void PhysicsWorld::Impl::buildCharacter(CharacterController& c) {
+    auto g = std::make_unique<PhysicsGroup>();
+    g->root = &c.entity();
+    g->rootToken = c.entity().lifeToken();
+    g->character = true;
+    g->shapeKey = characterShapeKey(c);
+    auto part = std::make_unique<PhysicsPart>();
+    part->collider = Ref<Collider>(&c);
+    part->id = c.colliderId();
+    part->group = g.get();
+    part->entity = &c.entity();
+    part->lastPosition = c.entity().position();
+    part->lastRotation = c.entity().rotation();
+    part->shape = ColliderShapes::make(c, c.entity().lossyScale(), true);
+    auto object = std::make_unique<btCollisionObject>();
+    object->setCollisionFlags(object->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    object->setActivationState(DISABLE_DEACTIVATION);
+    object->setCollisionShape(part->shape.get());
+    object->setWorldTransform(characterWorld(c));
+    object->setUserIndex(kOwnerCharacter);
+    object->setUserPointer(part.get());
+    world.addCollisionObject(object.get(), btBroadphaseProxy::CharacterFilter,
+                             btBroadphaseProxy::AllFilter);
+    part->object = std::move(object);
+    g->solids.push_back(part.get());
+    characters[&c] = part.get();
+    g->parts.push_back(std::move(part));
+    groups.push_back(std::move(g));
+}
+
+// A controller whose size or scale changed gets a new shape.
+void PhysicsWorld::Impl::checkCharacterShapes() {
+    for (const auto& [collider, part] : characters)
+        if (part->collider &&
+            part->group->shapeKey !=
+                characterShapeKey(static_cast<const CharacterController&>(*part->collider)))
+            dirty = true;
+}
+
+PhysicsPart* PhysicsWorld::Impl::characterPart(const CharacterController& c) {
+    checkCharacterShapes();
+    reconcile();
+    const auto it = characters.find(&c);
+    return it == characters.end() ? nullptr : it->second;
+}
+
+void PhysicsWorld::Impl::placeCharacter(PhysicsPart& part) {
+    const auto& c = static_cast<const CharacterController&>(*part.collider);
+    part.object->setWorldTransform(characterWorld(c));
+    world.updateSingleAabb(part.object.get());
+    part.lastPosition = part.entity->position();
+    part.lastRotation = part.entity->rotation();
+}
+
+// --- Vehicles ------------------------------------------------------------------------------
+
+// Every body with active wheels below it runs one vehicle of exactly those wheels; a body
+// rebuilt above (or a wheel come or gone) gets a new one.
+void PhysicsWorld::Impl::reconcileVehicles() {
+    std::erase_if(wheels,
+                  [](const Ref<WheelCollider>& w) { return !w || !w->isActiveAndEnabled(); });
+    std::unordered_map<const Rigidbody*, std::vector<WheelCollider*>> byBody;
+    for (const Ref<WheelCollider>& w : wheels)
+        if (const Rigidbody* b = w->attachedRigidbody())
+            byBody[b].push_back(w.get());
+    for (const auto& g : groups) {
+        if (!g->rigid || !g->body) {
+            g->vehicle.reset();
+            continue;
+        }
+        const auto it = byBody.find(g->body.get());
+        if (it == byBody.end()) {
+            g->vehicle.reset();
+            continue;
+        }
+        if (g->vehicle && g->vehicle->carries(it->second))
+            continue;
+        g->vehicle.reset();
+        g->vehicle = std::make_unique<Vehicle>(world, *g, it->second);
+    }
+}
+
+void PhysicsWorld::Impl::addWheel(WheelCollider& w) {
+    wheels.emplace_back(&w);
+    dirty = true;
+}
+
+void PhysicsWorld::Impl::removeWheel(WheelCollider& w) {
+    std::erase_if(wheels, [&](const Ref<WheelCollider>& r) { return r.get() == &w; });
+    dirty = true;
+}
+
+// --- Joints --------------------------------------------------------------------------------
+
+void PhysicsWorld::Impl::addJoint(JointLink& link) {
+    joints.push_back({&link, nullptr});
+    dirty = true;
+}
+
+void PhysicsWorld::Impl::removeJoint(JointLink& link) {
+    std::erase_if(joints, [&](Joint& j) {
+        if (j.link != &link)
+            return false;
+        if (j.constraint)
+            dropConstraint(j);
+        return true;
+    });
+}
+
+// A body loosed from a joint falls on at once, even if it was asleep.
+void PhysicsWorld::Impl::dropConstraint(Joint& j) {
+    world.removeConstraint(j.constraint.get());
+    j.constraint->getRigidBodyA().activate();
+    j.constraint->getRigidBodyB().activate();
+}
+
+void PhysicsWorld::Impl::rebuildJoints() {
+    for (Joint& j : joints) {
+        if (j.constraint)
+            continue;
+        j.constraint = j.link->build(*this);
+        if (!j.constraint)
+            continue;
+        j.a = &j.constraint->getRigidBodyA();
+        j.b = &j.constraint->getRigidBodyB();
+        world.addConstraint(j.constraint.get(), true);
+    }
+}
+
+// --- Owners --------------------------------------------------------------------------------
+
+PhysicsPart* PhysicsWorld::Impl::resolve(const btCollisionObject* object, int childIndex) const {
+    if (!object)
+        return nullptr;
+    if (object->getUserIndex() == kOwnerPart || object->getUserIndex() == kOwnerCharacter)
+        return static_cast<PhysicsPart*>(object->getUserPointer());
+    if (object->getUserIndex() != kOwnerBody)
+        return nullptr;
+    const auto* g = static_cast<const PhysicsGroup*>(object->getUserPointer());
+    if (childIndex >= 0 && childIndex < static_cast<int>(g->solids.size()))
+        return g->solids[static_cast<std::size_t>(childIndex)];
+    return g->solids.size() == 1 ? g->solids.front() : nullptr;
+}
+
+PhysicsGroup* PhysicsWorld::Impl::groupOf(const Rigidbody& b) {
+    // A force given right after a new centre of mass goes to the body built around it.
+    checkBodyFrames();
+    reconcile();
+    for (const auto& g : groups)
+        if (g->rigid && g->body.get() == &b)
+            return g.get();
+    return nullptr;
+}
+
+btRigidBody* PhysicsWorld::Impl::rigidOf(const Rigidbody& b) const {
+    for (const auto& g : groups)
+        if (g->rigid && g->body.get() == &b)
+            return g->rigid.get();
+    return nullptr;
+}
+
+} // namespace platform

@@ -1,0 +1,169 @@
+// The fixed step: bodies placed where their entities are, one Bullet step, fast bodies
+// stopped at the walls they crossed (fast_bodies.cpp), dynamic bodies written back to their
+// entities, then the step's reports (physics_reports.cpp).
+
+#include "platform/physics/physics_world_impl.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+constexpr float kMoved = 1e-5f;
+
+bool moved(Vec3 p, Quat q, Vec3 lastP, Quat lastQ) {
+    return glm::length(p - lastP) > kMoved || std::abs(std::abs(glm::dot(q, lastQ)) - 1) > kMoved;
+}
+
+int depthOf(const Entity& e) {
+    int depth = 0;
+    for (const Entity* p = e.parent(); p; p = p->parent())
+        ++depth;
+    return depth;
+}
+
+} // namespace
+
+void PhysicsWorld::Impl::step(float dt) {
+    checkCharacterShapes();
+    checkBodyFrames();
+    reconcile();
+    syncTransforms();
+    for (const auto& g : groups)
+        if (g->vehicle)
+            g->vehicle->beforeStep(dt);
+    // Contact reports give the velocities from before the collision's impulses; the trigger
+    // sweep starts where the bodies were.
+    velocitiesBefore.clear();
+    framesBefore.clear();
+    for (const auto& g : groups)
+        if (g->rigid) {
+            velocitiesBefore[g->rigid.get()] = g->rigid->getLinearVelocity();
+            framesBefore[g->rigid.get()] = g->rigid->getWorldTransform();
+        }
+    // One step of exactly dt: the engine runs the fixed steps itself.
+    const auto started = std::chrono::steady_clock::now();
+    world.stepSimulation(dt, 0);
+    simulationSeconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    stopFastBodies();
+    writeBack();
+    for (const auto& g : groups)
+        if (g->vehicle)
+            g->vehicle->afterStep(dt);
+    collectAndDeliver();
+    // Colliders removed by the reports leave Bullet now, after the step.
+    reconcile();
+}
+
+void PhysicsWorld::Impl::syncTransforms() {
+    // Placing reads transforms and never writes them, so the count taken first stays true.
+    syncedEdits = Entity::transformEdits();
+    std::vector<const btRigidBody*> teleported;
+    for (auto& gp : groups) {
+        PhysicsGroup& g = *gp;
+        if (!g.rootAlive())
+            continue;
+        if (g.rigid && g.body) {
+            const Rigidbody& b = *g.body;
+            refreshBody(g, b);
+            const Vec3 p = g.root->position();
+            const Quat q = g.root->rotation();
+            const btTransform frame = bodyWorld(*g.root, g.centerOfMass);
+            if (b.isKinematic) {
+                // Bullet derives the kinematic body's velocity from this move.
+                g.rigid->setWorldTransform(frame);
+                world.updateSingleAabb(g.rigid.get());
+                placeGhosts(g, frame);
+            } else if (moved(p, q, g.lastPosition, g.lastRotation)) {
+                // A script moved the entity: the body jumps there, keeping its velocity.
+                g.rigid->setWorldTransform(frame);
+                g.rigid->setInterpolationWorldTransform(frame);
+                g.rigid->activate(true);
+                world.updateSingleAabb(g.rigid.get());
+                placeGhosts(g, frame);
+                teleported.push_back(g.rigid.get());
+            }
+            g.lastPosition = p;
+            g.lastRotation = q;
+            continue;
+        }
+        for (auto& part : g.parts) {
+            if (!part->collider || !part->object)
+                continue;
+            const Vec3 p = part->entity->position();
+            const Quat q = part->entity->rotation();
+            if (!moved(p, q, part->lastPosition, part->lastRotation))
+                continue;
+            if (g.character) {
+                placeCharacter(*part);
+                continue;
+            }
+            part->object->setWorldTransform(colliderWorld(*part->collider));
+            world.updateSingleAabb(part->object.get());
+            part->lastPosition = p;
+            part->lastRotation = q;
+        }
+    }
+    // Joints hold their bodies as they were placed last: a corpse posed by a script after its
+    // joints were built keeps the new pose.
+    if (teleported.empty())
+        return;
+    bool dropped = false;
+    for (Joint& j : joints)
+        if (j.constraint && std::find_if(teleported.begin(), teleported.end(), [&](auto* r) {
+                                return r == j.a || r == j.b;
+                            }) != teleported.end()) {
+            dropConstraint(j);
+            j.constraint.reset();
+            j.a = j.b = nullptr;
+            dropped = true;
+        }
+    if (dropped)
+        rebuildJoints();
+}
+
+void PhysicsWorld::Impl::syncForQuery() {
+    const bool rebuilt = dirty;
+    reconcile();
+    if (rebuilt || Entity::transformEdits() != syncedEdits)
+        syncTransforms();
+}
+
+void PhysicsWorld::Impl::placeGhosts(PhysicsGroup& g, const btTransform& frame) {
+    for (auto& p : g.parts)
+        if (p->trigger && p->object) {
+            p->object->setWorldTransform(frame * p->local);
+            world.updateSingleAabb(p->object.get());
+        }
+}
+
+void PhysicsWorld::Impl::writeBack() {
+    // Bodies nested in bodies (ragdoll bones): a parent written after its child would drag
+    // the child away from where Bullet put it, so parents go first.
+    std::vector<std::pair<int, PhysicsGroup*>> order;
+    for (auto& gp : groups)
+        if (gp->rigid && gp->body && !gp->body->isKinematic && gp->rootAlive())
+            order.emplace_back(depthOf(*gp->root), gp.get());
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [depth, gp] : order) {
+        PhysicsGroup& g = *gp;
+        // A sleeping body is written only when a parent's write has just moved its entity.
+        if (!g.rigid->isActive() &&
+            !moved(g.root->position(), g.root->rotation(), g.lastPosition, g.lastRotation))
+            continue;
+        const btTransform& t = g.rigid->getWorldTransform();
+        const Quat q = glm::normalize(fromBt(t.getRotation()));
+        g.root->setRotation(q);
+        g.root->setPosition(fromBt(t.getOrigin()) - q * g.centerOfMass);
+        g.lastPosition = g.root->position();
+        g.lastRotation = g.root->rotation();
+        placeGhosts(g, t);
+    }
+}
+
+} // namespace platform
