@@ -1,7 +1,11 @@
 # Two commands set up everything on a fresh Debian 12 machine:
 #   make play   installs what is missing, builds, and starts the game
 #   make test   installs what is missing, builds, and runs every test
+#   make test-sanitize   the end-to-end playthroughs once more under ASan and UBSan
 BUILD ?= build
+SANITIZE_BUILD ?= build-sanitize
+# Extra CMake settings, e.g. CMAKE_ARGS=-DSNIPER_WERROR=ON (CI).
+CMAKE_ARGS ?=
 # The build uses every core the machine has; the tests keep to two at a time, as the
 # screenshot tests start an X server each (xvfb-run -a) and many at once race for displays.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -11,7 +15,7 @@ PACKAGES := g++ cmake ninja-build pkg-config libyaml-cpp-dev libglm-dev libsqlit
             libbullet-dev xvfb xauth libgl1-mesa-dri
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: play test build deps bench clean
+.PHONY: play test test-sanitize build deps bench clean
 
 play: build
 	./$(BUILD)/sniper
@@ -19,11 +23,23 @@ play: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j2
 
+# The playthroughs drive the binary built with the sanitizers; a memory error, undefined
+# behaviour or a leak of the game's own makes its run fail. The system libraries' own leaks
+# are listed in tools/sanitizer.supp.
+E2E_TESTS := ^(FrontDoor|CommandLine|Mission05|Mission05Loop|Mission05Timing|CarRideLoop)\.|CarRidePlaythrough\.
+SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/sanitizer.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNIPER_SANITIZE=ON $(CMAKE_ARGS)
+	$(SANITIZE_ENV) cmake --build $(SANITIZE_BUILD) -j$(JOBS) --target sniper sniper_tests
+	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j2 -R '$(E2E_TESTS)'
+
 bench: build
 	./$(BUILD)/bench/sniper_bench
 
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j$(JOBS)
 
 # Installs only the packages that are not there yet, so a set-up machine needs no root.
