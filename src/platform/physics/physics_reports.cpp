@@ -79,13 +79,6 @@ struct TouchTest : btCollisionWorld::ContactResultCallback {
 
 } // namespace
 
-btVector3 PhysicsWorld::Impl::velocityOf(const btCollisionObject* o) const {
-    if (auto it = velocitiesBefore.find(o); it != velocitiesBefore.end())
-        return it->second;
-    const btRigidBody* b = btRigidBody::upcast(o);
-    return b ? b->getLinearVelocity() : btVector3(0, 0, 0);
-}
-
 void PhysicsWorld::Impl::collectAndDeliver() {
     // Bullet's broadphase still holds the boxes from before the move: bring it up to date so
     // that the triggers' candidates are those of now.
@@ -133,6 +126,14 @@ PhysicsWorld::Impl::touchingTriggers() {
             }
         }
     return triggersNow;
+}
+
+// An object's velocity from before this step's impulses, where the step took it.
+btVector3 PhysicsWorld::Impl::velocityOf(const btCollisionObject* o) const {
+    if (auto it = velocitiesBefore.find(o); it != velocitiesBefore.end())
+        return it->second;
+    const btRigidBody* b = btRigidBody::upcast(o);
+    return b ? b->getLinearVelocity() : btVector3(0, 0, 0);
 }
 
 // Solid colliders in contact now, with what each side is told about the other.
