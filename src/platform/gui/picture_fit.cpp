@@ -42,7 +42,9 @@ PictureShape shapeOf(const Picture& picture) {
         return shape;
     if (const Value* kind = library->asset("picture", picture.id).find("kind"))
         shape.fit = fitOfKind(kind->scalar);
-    shape.natural = PictureSize().of(picture);
+    // A picture that fills its rectangle needs no size of its own.
+    if (shape.fit != PictureFit::Stretch)
+        shape.natural = PictureSize().of(picture);
     return shape;
 }
 
