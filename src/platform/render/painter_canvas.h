@@ -3,6 +3,7 @@
 // maths, signed distances, the id-seeded random numbers, the canvas and the pen, and the
 // reading of a description. Not for use outside src/platform/render/painter*.
 
+#include "platform/random.h"
 #include "platform/render/image.h"
 #include "platform/render/painter.h"
 #include "platform/scene/description.h"
@@ -140,30 +141,8 @@ inline float inner(float d, float width) {
 
 // --- Deterministic randomness from a picture's id ------------------------------------------
 
-class Rng {
-  public:
-    explicit Rng(std::string_view seed) {
-        std::uint64_t h = 1469598103934665603ull; // FNV-1a
-        for (const unsigned char ch : seed) {
-            h ^= ch;
-            h *= 1099511628211ull;
-        }
-        state_ = h;
-    }
-    std::uint64_t next() { // splitmix64
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    float unit() { return static_cast<float>(next() >> 40) / 16777216.f; }
-    float range(float a, float b) { return a + (b - a) * unit(); }
-    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-    bool chance(float p) { return unit() < p; }
-
-  private:
-    std::uint64_t state_;
-};
+// Seeded by the id: the same numbers on every machine and in every run.
+using Rng = random::Stream;
 
 // --- Canvas and pen ------------------------------------------------------------------------
 
