@@ -81,10 +81,11 @@ MeshData lathe(const std::vector<Vec2>& profile, int segments) {
     for (std::size_t i = 1; i < profile.size(); ++i)
         along.push_back(along.back() + glm::length(profile[i] - profile[i - 1]));
     const auto at = [&](std::size_t i, int s) -> Corner {
-        const float phi = glm::two_pi<float>() * static_cast<float>(s) / segments;
+        const float phi =
+            glm::two_pi<float>() * static_cast<float>(s) / static_cast<float>(segments);
         const Vec2 p = profile[i];
         return {{p.x * std::cos(phi), p.y, p.x * std::sin(phi)},
-                {static_cast<float>(s) / segments, along[i] / along.back()}};
+                {static_cast<float>(s) / static_cast<float>(segments), along[i] / along.back()}};
     };
     for (std::size_t i = 0; i + 1 < profile.size(); ++i) {
         for (int s = 0; s < segments; ++s) {
@@ -108,7 +109,7 @@ constexpr int kSegments = 16;
 std::vector<Vec2> roundProfile(int rings, float lift) {
     std::vector<Vec2> profile;
     for (int r = 0; r <= rings; ++r) {
-        const float theta = glm::pi<float>() * static_cast<float>(r) / rings;
+        const float theta = glm::pi<float>() * static_cast<float>(r) / static_cast<float>(rings);
         const float y = 0.5f * std::cos(theta);
         const float radius = r == 0 || r == rings ? 0.0f : 0.5f * std::sin(theta);
         if (lift > 0 && 2 * r == rings) {

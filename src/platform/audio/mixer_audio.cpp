@@ -82,8 +82,9 @@ MixerAudio::~MixerAudio() {
 MixerAudio::Chunk MixerAudio::convert(const Pcm& pcm, long key) const {
     Chunk out;
     const Pcm samples = repitch(pcm, static_cast<double>(key) / 100.0);
-    SDL_AudioStream* stream =
-        SDL_NewAudioStream(AUDIO_S16SYS, 1, samples.sampleRate, format_, channels_, rate_);
+    // The device reports its channel count as an int; SDL takes it as a byte (1, 2, 4, 6 or 8).
+    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, 1, samples.sampleRate, format_,
+                                                 static_cast<Uint8>(channels_), rate_);
     if (!stream) {
         log::error(std::string("cannot convert a sound: ") + SDL_GetError());
         return out;

@@ -329,7 +329,8 @@ Signal chime(const Params& p, Rng& rng) {
     const double gap = 0.13;
     for (std::size_t i = 0; i < p.notes.size(); ++i) {
         const double amp = i + 1 == p.notes.size() ? 1.0 : 0.85;
-        bell(s, 0.002 + gap * i, semitones(p.root * p.pitch, p.notes[i]), amp, 0.8, rng);
+        bell(s, 0.002 + gap * static_cast<double>(i), semitones(p.root * p.pitch, p.notes[i]), amp,
+             0.8, rng);
     }
     return s;
 }
@@ -370,12 +371,12 @@ Signal jingle(const Params& p, Rng& rng) {
     const double t0 = 0.002;
     const double root = p.root * p.pitch;
     const std::size_t n = p.notes.size();
-    const double last = t0 + gap * (n - 1);
+    const double last = t0 + gap * static_cast<double>(n - 1);
     const double hold = std::max(0.1, p.length - last - 0.15);
     for (std::size_t i = 0; i + 1 < n; ++i) {
         const double f = semitones(root, p.notes[i]);
-        horn(s, t0 + gap * i, f, 0.6, gap * 0.55, 0.04, rng);
-        bell(s, t0 + gap * i, f * 2.0, 0.25, 0.6, rng);
+        horn(s, t0 + gap * static_cast<double>(i), f, 0.6, gap * 0.55, 0.04, rng);
+        bell(s, t0 + gap * static_cast<double>(i), f * 2.0, 0.25, 0.6, rng);
     }
     // The final note, held, over the notes before it sounded together.
     const double f = semitones(root, p.notes[n - 1]);
@@ -511,7 +512,7 @@ Pcm finish(Signal s, double release) {
     double mean = 0.0;
     for (const double v : s)
         mean += v;
-    mean /= std::max<std::size_t>(1, s.size());
+    mean /= static_cast<double>(std::max<std::size_t>(1, s.size()));
     for (double& v : s)
         v -= mean;
 
@@ -519,9 +520,10 @@ Pcm finish(Signal s, double release) {
     const std::size_t in = std::max<std::size_t>(2, at(std::min(0.001, length / 10.0)));
     const std::size_t out = std::max<std::size_t>(2, at(std::min(release, length * 0.15)));
     for (std::size_t i = 0; i < std::min(in, s.size()); ++i)
-        s[i] *= 0.5 - 0.5 * std::cos(kPi * i / in);
+        s[i] *= 0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(in));
     for (std::size_t i = 0; i < std::min(out, s.size()); ++i)
-        s[s.size() - 1 - i] *= 0.5 - 0.5 * std::cos(kPi * i / out);
+        s[s.size() - 1 - i] *=
+            0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(out));
 
     double peak = 0.0;
     for (const double v : s)

@@ -149,10 +149,10 @@ std::unique_ptr<btCollisionShape> MeshCollider::makeShape(Vec3 scale, bool dynam
         hull->recalcLocalAabb();
         return hull;
     }
-    auto mesh = std::make_unique<btTriangleMesh>();
+    auto triangleMesh = std::make_unique<btTriangleMesh>();
     for (std::size_t i = 0; i + 2 < p.size(); i += 3)
-        mesh->addTriangle(bt(p[i]), bt(p[i + 1]), bt(p[i + 2]));
-    return std::make_unique<OwnedMeshShape>(std::move(mesh));
+        triangleMesh->addTriangle(bt(p[i]), bt(p[i + 1]), bt(p[i + 2]));
+    return std::make_unique<OwnedMeshShape>(std::move(triangleMesh));
 }
 
 // --- Rigidbody -----------------------------------------------------------------------------

@@ -134,7 +134,9 @@ const GuiRenderer::GlyphSlot& GuiRenderer::glyph(const std::string& font, int si
                         GL_UNSIGNED_BYTE, g.coverage.data());
         const float k = 1.0f / kPageSize;
         slot.page = static_cast<int>(pages_.size()) - 1;
-        slot.uv = {shelfX_ * k, shelfY_ * k, (shelfX_ + g.width) * k, (shelfY_ + g.height) * k};
+        slot.uv = {static_cast<float>(shelfX_) * k, static_cast<float>(shelfY_) * k,
+                   static_cast<float>(shelfX_ + g.width) * k,
+                   static_cast<float>(shelfY_ + g.height) * k};
         shelfX_ += g.width + 1;
         shelfHeight_ = std::max(shelfHeight_, g.height);
     }
