@@ -21,8 +21,8 @@ class AnimationController : public platform::Component {
 
     static void describe(platform::Fields<AnimationController>& f);
 
-    // Cross-fades to clip `i` of kClips; any other index does nothing.
-    void EscapeAnimations(int i);
+    // Cross-fades to clip `index` of kClips; any other index does nothing.
+    void EscapeAnimations(int index);
 };
 
 } // namespace game

@@ -111,8 +111,10 @@ void FPSController::onFrame() {
         const float t = static_cast<float>(platform::time::gameTime());
         const int r1 = platform::random::range(-10, 10);
         const int r2 = platform::random::range(-10, 10);
-        noisedeltaX += ts * (noiseX * (std::cos(t) * r1 / 5) - noisedeltaX) / 100;
-        noisedeltaY += ts * (noiseY * (std::sin(t) * r2 / 5) - noisedeltaY) / 100;
+        noisedeltaX +=
+            ts * (noiseX * (std::cos(t) * static_cast<float>(r1) / 5) - noisedeltaX) / 100;
+        noisedeltaY +=
+            ts * (noiseY * (std::sin(t) * static_cast<float>(r2) / 5) - noisedeltaY) / 100;
     } else {
         noisedeltaX = 0;
         noisedeltaY = 0;
