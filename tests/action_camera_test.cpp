@@ -204,7 +204,7 @@ TEST_P(ActionCameraCount, NothingIsRestoredWhenTheCameraCountChanged) {
 INSTANTIATE_TEST_SUITE_P(ActionCamera, ActionCameraCount,
                          ::testing::Values(CountChangeCase{"camera_added", true},
                                            CountChangeCase{"camera_destroyed", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // --- Walls -----------------------------------------------------------------------------------
 
@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(ActionCamera, ActionCameraWall,
                          ::testing::Values(WallCase{"wall", 0, false, true},
                                            WallCase{"camera_ignore_layer", 11, false, false},
                                            WallCase{"hit_zone", 0, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 struct GroundCase {
     const char* name;
@@ -273,7 +273,7 @@ TEST_P(ActionCameraGround, TheCameraKeepsAUnitAboveTheGround) {
 INSTANTIATE_TEST_SUITE_P(ActionCamera, ActionCameraGround,
                          ::testing::Values(GroundCase{"ground", 0, true},
                                            GroundCase{"camera_ignore_layer", 11, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // --- Choosing a preset -----------------------------------------------------------------------
 
@@ -308,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(ActionCamera, ActionCameraChoice,
                                            ChoiceCase{
                                                "fixed_index_out_of_range", false, 3, {0, 1, 2}},
                                            ChoiceCase{"random", true, 1, {0, 1, 2}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(ActionCamera, WithoutPresetsBulletsGetNone) {
     EXPECT_EQ(cam->GetPresets(), nullptr);
@@ -772,7 +772,7 @@ INSTANTIATE_TEST_SUITE_P(
                     .lookAt = Look::Main,
                     .lengthMult = 0.2f,
                     .hitTarget = true}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(ActionCamera, APresetWithoutACameraIgnoresEveryReport) {
     Entity& e = world().createEntity("Loose", nullptr, 0, false); // never starts: no camera

@@ -213,8 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"play, same layer", -1, PlayMode::StopSameLayer, false, true, false, true},
         StopCase{"play, all", -1, PlayMode::StopAll, false, false, false, false},
         StopCase{"cross-fade of length 0", 0, PlayMode::StopSameLayer, false, true, false, true}),
-    [](const auto& info) {
-        std::string name = info.param.what;
+    [](const auto& caseInfo) {
+        std::string name = caseInfo.param.what;
         std::erase_if(name, [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); });
         return name;
     });
@@ -238,8 +238,10 @@ TEST(AnimationCrossFade, AskingEveryFrameForTheSameClipNeitherRestartsNorSlowsIt
     }
     for (std::size_t i = 0; i < times.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_NEAR(times[i], static_cast<float>((i + 1) * dt), 1e-4);
-        EXPECT_NEAR(weights[i], std::min(1.0f, static_cast<float>((i + 1) * dt / 0.3)), 1e-3);
+        EXPECT_NEAR(times[i], static_cast<float>(static_cast<double>(i + 1) * dt), 1e-4);
+        EXPECT_NEAR(weights[i],
+                    std::min(1.0f, static_cast<float>(static_cast<double>(i + 1) * dt / 0.3)),
+                    1e-3);
     }
     EXPECT_TRUE(walkStopped) << "the fade ends after its 0.3 s";
     EXPECT_NEAR(s.armX(), 4, kEps);
@@ -376,8 +378,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "        postion: [[0, [0, 0, 0]]]\n",
                   5, "clips.Walk.tracks[0].postion"},
         FaultCase{"no clips list", "clip: []\n", 1, "clip"}),
-    [](const auto& info) {
-        std::string name = info.param.what;
+    [](const auto& caseInfo) {
+        std::string name = caseInfo.param.what;
         std::erase(name, ' ');
         return name;
     });
@@ -493,8 +495,8 @@ INSTANTIATE_TEST_SUITE_P(
                                ~(1 << 5), false},
                       CullCase{"nothing drawn", AnimationCulling::BasedOnRenderers, 0, true},
                       CullCase{"always animate", AnimationCulling::AlwaysAnimate, ~(1 << 5), true}),
-    [](const auto& info) {
-        std::string name = info.param.what;
+    [](const auto& caseInfo) {
+        std::string name = caseInfo.param.what;
         std::erase(name, ' ');
         return name;
     });

@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Bullet, BulletFirstRay,
                                                          "FirstDetected Far", "TargetDetected Near",
                                                          "TargetHited Near", "TargetHited Far"}},
                                            FirstRayCase{"within_the_first_ray", 10, {"Shoot"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // --- What a hit ray accepts ------------------------------------------------------------------
 
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(Bullet, BulletTags,
                                            TagCase{"player", "Player", 0, false},
                                            TagCase{"bullets_own_tag", "bullet", 0, false},
                                            TagCase{"scene", "scene", 1, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 struct ConeCase {
     const char* name;
@@ -300,7 +300,7 @@ TEST_P(BulletCone, AColliderOutsideTheSixtyDegreeConeIsIgnored) {
 INSTANTIATE_TEST_SUITE_P(Bullet, BulletCone,
                          ::testing::Values(ConeCase{"steep_drop_outside", 5, false},
                                            ConeCase{"shallow_drop_inside", 20, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // --- Hit budget ------------------------------------------------------------------------------
 
@@ -337,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(Bullet, BulletBudget,
                                            BudgetCase{"budget_of_two", 2, false, 2, true},
                                            BudgetCase{"budget_met_exactly", 4, false, 4, true},
                                            BudgetCase{"destroy_when_hit", 10, true, 1, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // --- Look-ahead of a falling bullet ----------------------------------------------------------
 
@@ -377,6 +377,6 @@ INSTANTIATE_TEST_SUITE_P(
     Bullet, BulletPrediction,
     ::testing::Values(PredictionCase{"gravity_follows_the_arc", true, {"FirstDetected OnArc"}},
                       PredictionCase{"no_gravity_looks_straight", false, {"FirstDetected OnLine"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 } // namespace

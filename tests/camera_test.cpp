@@ -137,8 +137,8 @@ TEST_F(CameraTest, ProjectionMapsTheViewIntoGlClipSpace) {
     cam.nearClip = 0.5f;
     cam.farClip = 200;
     const glm::mat4 vp = cam.viewProjection(kWidth, kHeight);
-    const auto ndc = [&](Vec3 world) {
-        const glm::vec4 clip = vp * glm::vec4(world, 1);
+    const auto ndc = [&](Vec3 point) {
+        const glm::vec4 clip = vp * glm::vec4(point, 1);
         EXPECT_GT(clip.w, 0) << "in front of the camera";
         return Vec3(clip) / clip.w;
     };

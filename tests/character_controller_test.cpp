@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 2.9f, 0},
                  kTight,
                  CF::Above}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // --- A collider among the others -----------------------------------------------------------
 
@@ -443,7 +443,7 @@ TEST_P(MotorJump, PeaksAtTheJumpHeight) {
 INSTANTIATE_TEST_SUITE_P(Character, MotorJump,
                          ::testing::Values(JumpCase{"default", 1, 20},
                                            JumpCase{"high_light_gravity", 2.5f, 9.81f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 struct SpeedCase {
     const char* name;
@@ -478,7 +478,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SpeedCase{"half_input_diagonal", true, {0.3536f, 0, 0.3536f}, 1, 3},
                       SpeedCase{"longer_input_is_capped", true, {3, 0, 4}, 1, 6},
                       SpeedCase{"no_control", false, {0, 0, 1}, 2, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(Motor, FallSpeedIsCappedAndStopsOnLanding) {
     floor();

@@ -39,8 +39,10 @@ std::vector<std::tuple<std::string, int, int>> scenes() {
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Content, GameScene, ::testing::ValuesIn(scenes()), [](const auto& info) {
-    return std::get<0>(info.param) + "_" + std::to_string(std::get<1>(info.param));
-});
+INSTANTIATE_TEST_SUITE_P(Content, GameScene, ::testing::ValuesIn(scenes()),
+                         [](const auto& caseInfo) {
+                             return std::get<0>(caseInfo.param) + "_" +
+                                    std::to_string(std::get<1>(caseInfo.param));
+                         });
 
 } // namespace

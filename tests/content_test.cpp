@@ -590,7 +590,7 @@ INSTANTIATE_TEST_SUITE_P(
                 4,
                 "prefab",
                 "does a prefab contain itself?"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // Numbers no scene can mean: each stops the load at the number's own line.
 const std::string kCameraPrefab = "entities:\n  - name: Cam\n    components:\n"
@@ -747,7 +747,7 @@ INSTANTIATE_TEST_SUITE_P(
                 4,
                 "/E/Camera.viewport",
                 "a viewport's width and height are not negative"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // What a scene can mean loads: mirrored and flattened entities, a prefab's camera whose near
 // plane moves out together with its far plane.
@@ -813,7 +813,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BuildListCase{"FractionalIndex",
                                     "  - {index: 0.5, name: Bad, file: scenes/Bad.yaml}\n", 2,
                                     "expected a whole number, found \"0.5\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(ContentLoad, FailedPlainLoadLeavesOnlySurvivorsAndTheNextLoadWorks) {
     Quiet quiet;

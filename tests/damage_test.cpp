@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"body_kill_at_exactly_zero", Zone::Body, 10, 0, "Corpse0", 10},
                       DamageCase{"head_kill_at_exactly_zero", Zone::Head, 30, 0, "Corpse2", 50},
                       DamageCase{"head_overkill", Zone::Head, 5, -25, "Corpse2", 50}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(Damage, TheCorpseTakesThePoseAndThePersonGoes) {
     person(3);
@@ -302,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingCorpseCase{
                           "head_kill_two_templates", 2, Zone::Head, {"Corpse0", "Corpse1"}},
                       MissingCorpseCase{"no_templates", 0, Zone::Body, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // --- What a hit tells the mission ------------------------------------------------------------
 
@@ -351,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
                                true},
                       FlagCase{"innocent_head", Zone::Head, "Innocent", 100, true, true, 3, false},
                       FlagCase{"untagged_body", Zone::Body, "Untagged", 100, true, true, 3, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(Damage, AnInnocentHitWithoutAMissionScriptStillZeroesTheCounter) {
     person(3, "Innocent");
@@ -411,7 +411,7 @@ INSTANTIATE_TEST_SUITE_P(Damage, DamageEffects,
                                            EffectCase{"head_in_slow_motion", Zone::Head, 0.1f,
                                                       0.5f},
                                            EffectCase{"plain", Zone::Normal, 0.7f, 0.7f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(Damage, ASpentCaseClinksAndPuffsWhereItLands) {
     Entity& floor = make("Floor");
@@ -453,9 +453,9 @@ TEST_F(Damage, RagdollForceStartsEveryBodyOfTheCorpseAtOneVelocity) {
         Entity& e = make(name, parent);
         e.setPosition(at);
         e.addComponent<BoxCollider>().size = Vec3(0.3f);
-        auto& body = e.addComponent<Rigidbody>();
-        body.useGravity = false;
-        return body;
+        auto& rigidbody = e.addComponent<Rigidbody>();
+        rigidbody.useGravity = false;
+        return rigidbody;
     };
     Rigidbody& pelvis = limb("Ragdoll", nullptr, {0, 5, 0});
     Rigidbody& leg = limb("Leg", &pelvis.entity(), {2, 5, 0});
@@ -465,9 +465,9 @@ TEST_F(Damage, RagdollForceStartsEveryBodyOfTheCorpseAtOneVelocity) {
     world().bringToLife(pelvis.entity());
     world().bringToLife(bystander.entity());
     t.frames(1);
-    for (const Rigidbody* body : {&pelvis, &leg, &foot})
-        EXPECT_TRUE(glm::distance(body->velocity(), Vec3(1, 2, 3)) < 1e-4f)
-            << body->entity().name();
+    for (const Rigidbody* part : {&pelvis, &leg, &foot})
+        EXPECT_TRUE(glm::distance(part->velocity(), Vec3(1, 2, 3)) < 1e-4f)
+            << part->entity().name();
     EXPECT_FLOAT_EQ(glm::length(bystander.velocity()), 0);
 }
 

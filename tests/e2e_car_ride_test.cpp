@@ -133,9 +133,9 @@ TEST_P(CarRidePlaythrough, OnlyAWinStoresProgress) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Playthroughs, CarRidePlaythrough, ::testing::ValuesIn(played()),
-                         [](const auto& info) {
-                             std::string name = info.param.playthrough.name + "_seed" +
-                                                std::to_string(info.param.seed);
+                         [](const auto& caseInfo) {
+                             std::string name = caseInfo.param.playthrough.name + "_seed" +
+                                                std::to_string(caseInfo.param.seed);
                              for (char& c : name)
                                  if (c == '-')
                                      c = '_';

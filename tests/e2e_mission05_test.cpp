@@ -145,7 +145,7 @@ TEST_P(Mission05, NoProgressionEventsWithoutTheRewardedVideoHandler) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, Mission05, ::testing::ValuesIn(outcomes()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& caseInfo) { return caseInfo.param.name; });
 
 TEST(Mission05Timing, TimeUpStartsAtTheLimitAndItsWordIsTypedOutAfterAnother1point2Seconds) {
     const auto work = freshFolder("sniper-mission05-timing");

@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(EndVolumes, EscapeVerdict,
                                            EscapeCase{"one_left", 1, false, true},
                                            EscapeCase{"count_below_zero", -1, false, true},
                                            EscapeCase{"not_yet_complete", 0, true, true}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& caseInfo) { return caseInfo.param.name; });
 
 TEST_F(EndVolumes, OnlyThePlayersCarIsHeard) {
     auto& cube = escapeVolume();
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(EndVolumes, BlastVerdict,
                                            BlastCase{"never_set_off", false, true, false},
                                            BlastCase{"a_survivor", true, false, false},
                                            BlastCase{"survivor_and_no_check", true, true, false}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& caseInfo) { return caseInfo.param.name; });
 
 // --- The level result display ------------------------------------------------------------------
 
@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(ResultDisplay, NextMission,
                          ::testing::Values(NextCase{"first", 1, 2}, NextCase{"middle", 11, 12},
                                            NextCase{"last_but_one", 24, 25},
                                            NextCase{"last_wraps", 25, 1}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& caseInfo) { return caseInfo.param.name; });
 
 TEST_F(ResultDisplay, AFailureStoresNothing) {
     Entity& caller = world().createEntity("Caller");

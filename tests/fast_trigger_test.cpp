@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Speeds, FastTriggerSpeed,
                          ::testing::Values(SpeedCase{"m100_per_s", 10}, SpeedCase{"m1000_per_s", 1},
                                            SpeedCase{"m5000_per_s", 0.2f},
                                            SpeedCase{"m20000_per_s", 0.05f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // --- Two volumes in one step, and a bullet gone in the first report --------------------------
 
@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     false,
                     {"1: Near enter Bullet", "1: Bullet enter Near"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // --- Slow bodies -----------------------------------------------------------------------------
 

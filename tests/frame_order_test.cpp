@@ -344,8 +344,8 @@ TEST_P(SpawnedEarlierInTheFrame, GetsFirstFrameBeforeItsOtherFrameMoments) {
 
 INSTANTIATE_TEST_SUITE_P(Moments, SpawnedEarlierInTheFrame,
                          ::testing::Values("first frame", "physics step", "every frame"),
-                         [](const auto& info) {
-                             std::string name = info.param;
+                         [](const auto& caseInfo) {
+                             std::string name = caseInfo.param;
                              std::erase(name, ' ');
                              return name;
                          });
@@ -672,7 +672,7 @@ INSTANTIATE_TEST_SUITE_P(
                      r.entity().setActive(true);
                  },
                  {"deactivated", "activated", "deactivated"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // --- Who a pass calls -------------------------------------------------------------------------
 
@@ -744,7 +744,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Recorder& r) { r.entity().world().findByName("Off")->setActive(true); },
                  true},
         PassCase{"removing_it", {}, [](Recorder& r) { r.remove(); }, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // A pass calls only the kinds that have the moment, found out when they are registered; a kind
 // that was never registered is called in every pass.

@@ -237,7 +237,8 @@ TEST_F(GameFlow, PickerAppliesStoresAndHighlightsAtOnce) {
     for (int lang = 0; lang < 8; ++lang) {
         auto [e, s] = button<game::LanguageSceneButtonGlow>(
             "Lang_" + std::to_string(lang),
-            {10.0f + 110.0f * (lang % 4), 300.0f - 80.0f * (lang / 4), 84, 56});
+            {10.0f + 110.0f * static_cast<float>(lang % 4),
+             300.0f - 80.0f * static_cast<float>(lang / 4), 84, 56});
         s->GlowButton = &frame;
         s->SelectLangText = &titleText;
         s->MyNumber = lang;

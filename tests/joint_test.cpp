@@ -189,7 +189,7 @@ TEST_P(JointChain, IsRebuiltWhenABodyLeavesAndReturns) {
 
 INSTANTIATE_TEST_SUITE_P(Joints, JointChain,
                          ::testing::Values(ChainCase{"flat", false}, ChainCase{"nested", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // --- Bodies nested in bodies ---------------------------------------------------------------
 
@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The bone's direction comes from its collider, not from its entity's axes.
         LimitCase{"sideways_twist", true, 45, 10, {4, 0, 0}, {0, 1, 0}, 10},
         LimitCase{"sideways_swing", true, 15, 45, {0, 0, 4}, {1, 0, 0}, 15}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // --- A corpse --------------------------------------------------------------------------------
 
@@ -421,8 +421,8 @@ TEST_P(CorpsePose, KeepsAPoseGivenBeforeTheFirstStep) {
     EXPECT_LT(widestGap(), 0.01f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Joints, CorpsePose, ::testing::Bool(), [](const auto& info) {
-    return std::string(info.param ? "after_the_joints_were_built" : "before_the_world_saw_it");
+INSTANTIATE_TEST_SUITE_P(Joints, CorpsePose, ::testing::Bool(), [](const auto& caseInfo) {
+    return std::string(caseInfo.param ? "after_the_joints_were_built" : "before_the_world_saw_it");
 });
 
 // Destroying or switching off a bone mid-fall: from a collision report (as a hit kills a
@@ -491,7 +491,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](World& w, Bone& b) { w.destroy(*b.entity); }, true},
                       RemoveCase{"body_removed_between_steps", false,
                                  [](World&, Bone& b) { b.body->remove(); }, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // --- Scene data ----------------------------------------------------------------------------
 

@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
              kReplacement + kReplacement + kReplacement},
         Case{"beyond_the_last_code_point", "\xF4\x90\x80\x80", "\\ufffd\\ufffd\\ufffd\\ufffd",
              kReplacement + kReplacement + kReplacement + kReplacement}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(Utf8, FirstInvalidByteIsFound) {
     EXPECT_EQ(platform::firstInvalidUtf8("plain"), std::nullopt);

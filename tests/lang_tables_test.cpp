@@ -519,12 +519,12 @@ TEST_P(RealLanguageTable, LoadsWithItsExactInterfaceTexts) {
         EXPECT_FALSE(table->text(key).empty()) << key;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllLanguages, RealLanguageTable, testing::Range(0, 8),
-                         [](const testing::TestParamInfo<int>& info) {
-                             std::string name(
-                                 game::languageFiles[static_cast<std::size_t>(info.param)].file);
-                             return name.substr(0, name.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    AllLanguages, RealLanguageTable, testing::Range(0, 8),
+    [](const testing::TestParamInfo<int>& caseInfo) {
+        std::string name(game::languageFiles[static_cast<std::size_t>(caseInfo.param)].file);
+        return name.substr(0, name.find('.'));
+    });
 
 TEST(RealLanguageTables, EnglishBriefingsAndFirstTwoSlots) {
     const fs::path file = contentDir / "lang" / "english.yaml";

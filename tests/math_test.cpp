@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Past straight down the same turn has its pitch below 90.
                       ReadCase{"pitch_100", {100, 0, 0}, {80, 180, 180}},
                       ReadCase{"pitch_minus_100", {-100, 0, 0}, {280, 180, 180}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(EulerReadBack, AnEntityReadsItsAnglesTheSameWay) {
     testing_support::TestEngine t;

@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
         FlagSample{"UnionJackCrossWhiteEdge", kUnionJack, 0.5f - 4.f / 30.f * 128.f / 192.f, 0.2f,
                    kWhite},
         FlagSample{"UnionJackCrossRed", kUnionJack, 0.5f, 0.1f, kJackRed}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // The red saltire is counterchanged: on the diagonal of the upper hoist quarter the broad
 // white lies above the red; in the upper fly quarter the red lies above.
@@ -370,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(Painter, PainterButton,
                                            IconSample{"arrow_right", 0, 0},
                                            IconSample{"house", 0, 0}, IconSample{"crosshair", 0, 0},
                                            IconSample{"retry", 0.33f, 0}),
-                         [](const auto& info) { return std::string(info.param.icon); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.icon); });
 
 TEST(PainterButtonIcons, EveryIconDrawsItsOwnPicture) {
     const std::vector<std::string> icons{"play",        "grid",  "question",  "arrow_left",
@@ -422,7 +422,7 @@ TEST(PainterKinds, OverlaysAreTransparentWhereTheyShowNothing) {
     EXPECT_EQ(spinner.pixel(64, 64)[3], 0);
     std::vector<int> alphas;
     for (int i = 0; i < 12; ++i) {
-        const float a = (-90.f - 30.f * i) * 3.14159265f / 180.f;
+        const float a = (-90.f - 30.f * static_cast<float>(i)) * 3.14159265f / 180.f;
         alphas.push_back(spinner.pixel(64 + static_cast<int>(46 * std::cos(a)),
                                        64 + static_cast<int>(46 * std::sin(a)))[3]);
     }
@@ -625,7 +625,7 @@ INSTANTIATE_TEST_SUITE_P(Painter, PainterIconButton,
                                            RoundIconSample{"retry", 0.33f, 0},
                                            RoundIconSample{"pause", 0.16f, 0},
                                            RoundIconSample{"resume", 0, 0}),
-                         [](const auto& info) { return std::string(info.param.icon); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.icon); });
 
 TEST(PainterIconButton, IconsDifferAndTheGlowSwapsTheColours) {
     const auto round = [](const std::string& icon, bool glow = false) {
@@ -857,7 +857,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "font", "unknown font \"Wingdings\""},
         BadDescription{"EmptyLogoText", "{kind: logo, color: [1, 1, 1], text: \"\"}", "text",
                        "expected a text that is not empty"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // --- PNG files -----------------------------------------------------------------------------
 

@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(People, PoseSelector,
                                            ClipCase{"jogging", 8, "jogging"},
                                            ClipCase{"below_range", -1, ""},
                                            ClipCase{"above_range", 9, ""}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& caseInfo) { return caseInfo.param.name; });
 
 // --- The walker --------------------------------------------------------------------------------
 
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(People, ExitRunner,
                                            RunnerCase{"physics_step_kneels", true, false},
                                            RunnerCase{"frame_vanishes", false, true},
                                            RunnerCase{"frame_kneels", false, false}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& caseInfo) { return caseInfo.param.name; });
 
 // --- The blast runners -------------------------------------------------------------------------
 
@@ -361,7 +361,7 @@ TEST_P(KilledOfficer, NeverFiresOnceShot) {
 INSTANTIATE_TEST_SUITE_P(People, KilledOfficer,
                          ::testing::Values(KillCase{"during_the_wait", 30, false},
                                            KillCase{"during_the_draw", 70, true}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& caseInfo) { return caseInfo.param.name; });
 
 // --- The blast's particles ---------------------------------------------------------------------
 

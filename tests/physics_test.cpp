@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                  1.0f},
         RestCase{"mesh_box_hull", [](Entity& e) { e.addComponent<MeshCollider>(); }, Vec3(1),
                  1.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(Physics, BoxRestsOnAStaticTriangleMeshFloor) {
     Entity& ground = make("Ground", {0, 0.5f, 0});
@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ForceCase{"force", ForceMode::Force, false, 0.04f},
                       ForceCase{"acceleration", ForceMode::Acceleration, false, 0.08f},
                       ForceCase{"relative_impulse", ForceMode::Impulse, true, 2.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(Physics, VelocitySetAndReadBack) {
     Entity& b = box("Box", {0, 10, 0});
@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConstraintCase{"free_spin", RC::None, false, {}, {0, 2, 0}, {0, 10, 0}, true},
         ConstraintCase{
             "frozen_rotation", RC::FreezeRotation, false, {}, {0, 2, 0}, {0, 10, 0}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 struct NoContext : FieldContext {
     Entity& resolveEntity(const Value& v) override { throw FieldError("no entities", v.line); }
@@ -409,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(Physics, PhysicsTrigger,
                          ::testing::Values(TriggerCase{"kinematic", true, true, true},
                                            TriggerCase{"dynamic", true, false, true},
                                            TriggerCase{"no_body", false, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(Physics, TriggerOnAMovingBodyFollowsIt) {
     Entity& wall = box("Wall", {0, 0, 5}, {4, 4, 0.2f});
@@ -469,7 +469,7 @@ TEST_P(PhysicsDestroyInReport, DestroyingTheEntityInsideAReportSkipsLaterReports
 INSTANTIATE_TEST_SUITE_P(Physics, PhysicsDestroyInReport,
                          ::testing::Values(DestroyCase{"at_once", true},
                                            DestroyCase{"end_of_frame", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(Physics, DeactivatedTriggerStopsReportingAndComesBack) {
     Entity& gate = make("Gate", {0, 0, 0});
@@ -612,7 +612,7 @@ INSTANTIATE_TEST_SUITE_P(
                 false,
                 {{"Near", 1.5f}, {"Middle", 4.5f}, {"Far", 7.5f}}},
         RayCase{"only_layer_2", 100, 1 << kIgnoreRaycastLayer, true, {{"Ignored", 6.0f}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(Physics, RaycastGivesTheNearestHitAndMissesReportFalse) {
     box("Far", {0, 0, 8});

@@ -251,8 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ClickCase{"entity inactive", kCentre, kCentre, true, false, true, 0},
                       ClickCase{"button disabled", kCentre, kCentre, true, true, false, 0},
                       ClickCase{"canvas disabled", kCentre, kCentre, true, true, true, 0, false}),
-    [](const auto& info) {
-        std::string name = info.param.what;
+    [](const auto& caseInfo) {
+        std::string name = caseInfo.param.what;
         std::erase(name, ' ');
         return name;
     });

@@ -359,7 +359,8 @@ std::string realDatabase(const fs::path& folder) {
     {
         const auto store = PrefsStore::open(folder);
         for (int n = 0; n < 300; ++n)
-            store->setString("key " + std::to_string(n), std::string(100, 'a' + n % 26));
+            store->setString("key " + std::to_string(n),
+                             std::string(100, static_cast<char>('a' + n % 26)));
     }
     EXPECT_FALSE(fs::exists(folder / "prefs.sqlite-wal")) << "closing folds the journal in";
     return readBytes(folder / "prefs.sqlite");
@@ -479,7 +480,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedStoreTest,
                                            DamageCase{"WrongColumns", wrongColumns},
                                            DamageCase{"TypedValueColumn", typedValueColumn},
                                            DamageCase{"Directory", directory}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // A first start killed before its first write leaves an empty file, perhaps with a journal
 // beside it. That is a new store, not damage: it opens quietly and keeps what is written.

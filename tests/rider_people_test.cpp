@@ -156,7 +156,7 @@ TEST_P(RiderLook, RiderIsOneTriggerWithItsMarkersAndPlaysEveryClip) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, RiderLook, ::testing::ValuesIn(riderLooks()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& caseInfo) { return caseInfo.param; });
 
 TEST(RiderContent, HasTheTargetsAndPassersByOfTheFirstMissions) {
     const auto looks = riderLooks();

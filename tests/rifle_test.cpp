@@ -252,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Semi-automatic: chambers at once, so the last round leaves the chamber full.
         MagazineCase{"semi_last_round", true, 1, 1, true, 0, Gun::kReloadRequested, 30, 1, 0, true},
         MagazineCase{"semi_with_rounds", true, 5, 1, false, 0, Gun::kReady, 4, 1, 0, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(Rifle, ReloadDropsTheChamberedRoundAndOnlyWhenReady) {
     Rig r = build();
@@ -388,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RifleAlert,
                          ::testing::Values(AlertCase{"alerting_rifle", true, true, 1},
                                            AlertCase{"silent_rifle", false, true, 0},
                                            AlertCase{"no_bullet_template", true, false, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // --- The view: recoil, turning, zoom -----------------------------------------------------------
 

@@ -167,8 +167,8 @@ std::vector<Case> cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, FrontDoorScreenshot, ::testing::ValuesIn(cases()),
-                         [](const auto& info) {
-                             std::string name = nameOf(info.param);
+                         [](const auto& caseInfo) {
+                             std::string name = nameOf(caseInfo.param);
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
@@ -297,8 +297,8 @@ TEST_P(Mission05ScopeScreenshot, MaskReachesEveryEdge) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, Mission05ScopeScreenshot,
                          ::testing::Values(std::pair{1024, 768}, std::pair{2560, 1080}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.first) + "x" +
-                                    std::to_string(info.param.second);
+                         [](const auto& caseInfo) {
+                             return std::to_string(caseInfo.param.first) + "x" +
+                                    std::to_string(caseInfo.param.second);
                          });
 } // namespace

@@ -104,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, OneFrameTurn,
                          ::testing::Values(TurnCase{"default damping", 6, 1},
                                            TurnCase{"slow motion", 6, 0.3f},
                                            TurnCase{"strong damping", 30, 1}),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
+                         [](const auto& caseInfo) {
+                             std::string name = caseInfo.param.name;
                              std::erase(name, ' ');
                              return name;
                          });

@@ -119,7 +119,8 @@ TEST(Synth, EverySoundOfTheGameIsCleanAndShapedForItsKind) {
         EXPECT_GE(peakDb, -6.0);
         EXPECT_LE(peakDb, -0.5);
         EXPECT_LT(peak, 32767) << "full scale";
-        EXPECT_LT(std::abs(sum / pcm.samples.size()), 33.0) << "DC offset above -60 dBFS";
+        EXPECT_LT(std::abs(sum / static_cast<double>(pcm.samples.size())), 33.0)
+            << "DC offset above -60 dBFS";
         EXPECT_LE(std::abs(pcm.samples.front()), 30);
         EXPECT_LE(std::abs(pcm.samples.back()), 30);
 
@@ -178,7 +179,8 @@ TEST(Synth, RepitchPlaysFasterOrSlowerWithoutClicks) {
     for (const double pitch : {0.5, 0.8, 1.5, 2.0}) {
         SCOPED_TRACE(pitch);
         const Pcm moved = repitch(chime, pitch);
-        EXPECT_NEAR(static_cast<double>(moved.samples.size()), chime.samples.size() / pitch, 1.0);
+        EXPECT_NEAR(static_cast<double>(moved.samples.size()),
+                    static_cast<double>(chime.samples.size()) / pitch, 1.0);
         EXPECT_NEAR(zeroCrossingsPerSecond(moved, 0.01, 0.1) / baseRate, pitch, 0.1 * pitch);
         EXPECT_NEAR(std::abs(peakOf(moved)), std::abs(peakOf(chime)),
                     0.1 * std::abs(peakOf(chime)));

@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                    TouchPosition::Middle,
                    {0, 0, 0, 30},
                    {500, 335, 0, 30}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // --- Scene data --------------------------------------------------------------------------------
 
@@ -578,8 +578,8 @@ TEST_P(TouchRigOnScreens, WidgetsStayApartAndTheScopeMaskReachesTheEdges) {
     ASSERT_NE(scope, nullptr);
     EXPECT_EQ(scope->fit, PictureFit::Mask) << "its black is carried out to every edge";
     EXPECT_FLOAT_EQ(scope->drawn.width, scope->drawn.height) << "the view through it is round";
-    EXPECT_NEAR(scope->drawn.centre().x, c.width / 2.0f, 1e-3);
-    EXPECT_NEAR(scope->drawn.centre().y, c.height / 2.0f, 1e-3);
+    EXPECT_NEAR(scope->drawn.centre().x, static_cast<float>(c.width) / 2.0f, 1e-3);
+    EXPECT_NEAR(scope->drawn.centre().y, static_cast<float>(c.height) / 2.0f, 1e-3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, TouchRigOnScreens,

@@ -1254,8 +1254,9 @@ TEST_P(UiScenePictures, KeepTheirProportionsAtEveryScreenShape) {
         ASSERT_GT(shape.natural.x, 0) << g.picture;
         EXPECT_NEAR(g.drawn.width / g.drawn.height, shape.natural.x / shape.natural.y, 1e-3)
             << g.name << " (" << g.picture << ")";
-        if (shape.natural.x == shape.natural.y)
+        if (shape.natural.x == shape.natural.y) {
             EXPECT_FLOAT_EQ(g.drawn.width, g.drawn.height) << g.name << ": a round picture";
+        }
         // Inside its rectangle (canvas elements turn, but about the same centre).
         EXPECT_GE(g.drawn.x, g.rect.x - 1e-3) << g.name;
         EXPECT_GE(g.drawn.y, g.rect.y - 1e-3) << g.name;
@@ -1275,9 +1276,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values("FirstScreen", "Help", "Language", "Story_Target"),
                        ::testing::Values(std::pair{960, 640}, std::pair{1024, 768},
                                          std::pair{1920, 1080}, std::pair{2560, 1080})),
-    [](const auto& info) {
-        return std::get<0>(info.param) + "_" + std::to_string(std::get<1>(info.param).first) + "x" +
-               std::to_string(std::get<1>(info.param).second);
+    [](const auto& caseInfo) {
+        return std::get<0>(caseInfo.param) + "_" +
+               std::to_string(std::get<1>(caseInfo.param).first) + "x" +
+               std::to_string(std::get<1>(caseInfo.param).second);
     });
 
 // The round pictures of the home and help screens, by name: square on every screen.

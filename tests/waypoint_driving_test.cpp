@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Driving, SnapTurn,
                                            SnapCase{"third_gear_fast", 0.9f, 2, 900, false},
                                            SnapCase{"third_gear_slow", 0.9f, 2, 99, true},
                                            SnapCase{"third_gear_at_100", 0.9f, 2, 100, false}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& caseInfo) { return caseInfo.param.name; });
 
 struct WaypointCase {
     std::string name;
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Driving, WaypointSwitch,
                                            WaypointCase{"at_twenty", 0, 20, 3, 0},
                                            WaypointCase{"last_wraps", 2, 5, 3, 0},
                                            WaypointCase{"single_waypoint", 0, 5, 1, 0}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& caseInfo) { return caseInfo.param.name; });
 
 TEST(Driving, SteeringIsTheSidewaysShareOfTheWayToThePoint) {
     EXPECT_FLOAT_EQ(driving::steerTowards({0, 0, 10}), 0);
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Driving, GearChoice,
                              GearCase{"in_range_keeps", kFour, 2, 700, 350, 2, false},
                              GearCase{"single_gear_up_keeps", {1}, 0, 1500, 1500, 0, false},
                              GearCase{"single_gear_down_keeps", {1}, 0, 100, 100, 0, true}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& caseInfo) { return caseInfo.param.name; });
 
 TEST(Driving, AngularDragFollowsTheGearWithHalfInFirst) {
     EXPECT_FLOAT_EQ(driving::angularDragFor(0), 0.5f);
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Driving, Tilt,
                                            TiltCase{"roll_354", {0, 200, 354}, true},
                                            TiltCase{"both_5_left", {5, 30, 5}, false},
                                            TiltCase{"level_left", {0, 90, 0}, false}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& caseInfo) { return caseInfo.param.name; });
 
 // --- The script ----------------------------------------------------------------------------------
 

@@ -160,7 +160,7 @@ TEST_P(WheelsCar, AnotherCentreOfMassWhileDrivingKeepsItRolling) {
 
 INSTANTIATE_TEST_SUITE_P(Centre, WheelsCar,
                          ::testing::Values(CentreCase{"own", false}, CentreCase{"lowered", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // --- Steering ------------------------------------------------------------------------------
 
@@ -186,7 +186,7 @@ TEST_P(WheelsSteer, APositiveAngleTurnsRight) {
 
 INSTANTIATE_TEST_SUITE_P(Wheels, WheelsSteer,
                          ::testing::Values(SteerCase{"right", 15, 1}, SteerCase{"left", -15, -1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // --- Slowing -------------------------------------------------------------------------------
 
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
     // 600 newton-metres on each wheel of 0.35 brake the car by 4.6 metres a second squared.
     ::testing::Values(SlowCase{"rolling", 0, 0.9f, 0.99f, false},
                       SlowCase{"braking", 600, 0.1f, 0.3f, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // --- Freezing, and wheels that come and go -------------------------------------------------
 
