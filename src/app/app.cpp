@@ -20,6 +20,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #ifndef SNIPER_CONTENT_DIR
@@ -267,6 +268,7 @@ int run(const Options& o) {
         std::unique_ptr<platform::Window> window;
         std::unique_ptr<platform::Renderer> renderer;
         std::unique_ptr<platform::AudioDevice> audio;
+        std::optional<platform::AudioOpener> audioOpener; // one-shots before it is done are dropped
         if (!o.headless) {
             window = platform::Window::open(o.width, o.height, "Sniper Missions", error);
             if (!window) {
@@ -281,8 +283,7 @@ int run(const Options& o) {
             platform::MixerAudio::Catalogue sounds;
             for (const std::string& id : engine.content().assetIds("sound"))
                 sounds.emplace_back(id, engine.content().asset("sound", id));
-            audio = platform::MixerAudio::openAudio(sounds);
-            engine.setAudio(audio.get());
+            audioOpener.emplace(std::move(sounds));
         }
         // The engine outlives the window, the renderer and the sound device below.
         struct Unhook {
@@ -321,6 +322,13 @@ int run(const Options& o) {
                 break;
             if (window && !window->pollEvents(engine.input()))
                 break;
+            if (audioOpener) {
+                audio = audioOpener->takeIfReady();
+                if (audio) {
+                    engine.setAudio(audio.get());
+                    audioOpener.reset();
+                }
+            }
             player.beforeFrame(engine, frameEnd);
             engine.runFrame(dt);
             if (window && !drawnOnce) { // start-up cost as a player feels it

@@ -6,6 +6,7 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string_view>
 
@@ -42,6 +43,13 @@ void MixerAudio::ChunkFree::operator()(Mix_Chunk* chunk) const {
 }
 
 std::unique_ptr<AudioDevice> MixerAudio::openAudio(const Catalogue& catalogue) {
+    std::unique_ptr<AudioDevice> device = openQuietly(catalogue);
+    if (device->silent())
+        log::dev(kSilentLine);
+    return device;
+}
+
+std::unique_ptr<AudioDevice> MixerAudio::openQuietly(const Catalogue& catalogue) {
     std::vector<std::pair<std::string, Pcm>> clips;
     clips.reserve(catalogue.size());
     for (const auto& [id, description] : catalogue)
@@ -49,12 +57,30 @@ std::unique_ptr<AudioDevice> MixerAudio::openAudio(const Catalogue& catalogue) {
 
     if (!openMixer()) {
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (!openMixer()) {
-            log::dev(kSilentLine);
+        if (!openMixer())
             return std::make_unique<SilentAudio>();
-        }
     }
-    std::unique_ptr<MixerAudio> device(new MixerAudio(std::move(clips)));
+    return std::unique_ptr<MixerAudio>(new MixerAudio(std::move(clips)));
+}
+
+AudioOpener::AudioOpener(MixerAudio::Catalogue catalogue) {
+    std::promise<std::unique_ptr<AudioDevice>> opened;
+    device_ = opened.get_future();
+    worker_ =
+        std::jthread([catalogue = std::move(catalogue), opened = std::move(opened)]() mutable {
+            try {
+                opened.set_value(MixerAudio::openQuietly(catalogue));
+            } catch (...) {
+                opened.set_exception(std::current_exception());
+            }
+        });
+}
+
+std::unique_ptr<AudioDevice> AudioOpener::takeIfReady() {
+    using namespace std::chrono_literals;
+    if (!device_.valid() || device_.wait_for(0s) != std::future_status::ready)
+        return nullptr;
+    std::unique_ptr<AudioDevice> device = device_.get();
     if (device->silent())
         log::dev(kSilentLine);
     return device;

@@ -8,10 +8,12 @@
 #include "platform/scene/value.h"
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -30,6 +32,8 @@ class MixerAudio final : public AudioDevice {
     // device is touched), then opens the mixer: the real device, else the dummy driver, else
     // plain SilentAudio. A silent result says so once in the log.
     static std::unique_ptr<AudioDevice> openAudio(const Catalogue& catalogue);
+    // The same without the log line, so that it may run off the main thread.
+    static std::unique_ptr<AudioDevice> openQuietly(const Catalogue& catalogue);
 
     ~MixerAudio() override;
     MixerAudio(const MixerAudio&) = delete;
@@ -68,6 +72,21 @@ class MixerAudio final : public AudioDevice {
     std::uint16_t format_ = 0;
     int channels_ = 0;
     bool silent_ = false;
+};
+
+// Opens the sound on a worker thread, so that probing for sound servers and synthesising the
+// clips do not hold up the first frame. Only the thread that made it may take the device.
+class AudioOpener {
+  public:
+    explicit AudioOpener(MixerAudio::Catalogue catalogue);
+
+    // The device once it is open (saying so in the log when it is silent), else nullptr; a bad
+    // sound description throws its ContentError here.
+    std::unique_ptr<AudioDevice> takeIfReady();
+
+  private:
+    std::future<std::unique_ptr<AudioDevice>> device_;
+    std::jthread worker_; // joined first: the device it hands over outlives it
 };
 
 } // namespace platform
