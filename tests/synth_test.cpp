@@ -16,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -292,6 +293,27 @@ TEST_F(Mixer, FallsBackToTheDummyDriverWhenTheDeviceFails) {
 TEST_F(Mixer, ABadDescriptionStopsBeforeTheDeviceOpens) {
     EXPECT_THROW(MixerAudio::openAudio({{"sound.bad", describe("{kind: kazoo}")}}), ContentError);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+}
+
+// The window's opener: the device comes over on the taking thread, which alone logs.
+TEST_F(Mixer, AnOpenerHandsOverTheDeviceAndSaysOnceItIsSilent) {
+    AudioOpener opener({{"sound.shot", describe("{kind: shot}")}});
+    while (!device_) {
+        device_ = opener.takeIfReady();
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(device_->silent());
+    EXPECT_EQ(logged("no audio device: the game plays silently"), 1);
+    EXPECT_EQ(opener.takeIfReady(), nullptr);
+}
+
+TEST_F(Mixer, AnOpenerPassesABadDescriptionOnWhenTaken) {
+    AudioOpener opener({{"sound.bad", describe("{kind: kazoo}")}});
+    const auto takeWhenDone = [&opener] {
+        while (!opener.takeIfReady())
+            std::this_thread::yield();
+    };
+    EXPECT_THROW(takeWhenDone(), ContentError);
 }
 
 TEST_F(Mixer, OneShotsOfOneClipOverlapAtTheirVolume) {
