@@ -87,8 +87,9 @@ GLuint GuiRenderer::picture(const std::string& id) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, image.rgba.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        // Pictures are painted near the size they are shown at: plain linear filtering looks
+        // the same and spares the software rasteriser a mip chain lookup per pixel.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -117,7 +118,8 @@ const GuiRenderer::GlyphSlot& GuiRenderer::glyph(const std::string& font, int si
             GLuint page = 0;
             glGenTextures(1, &page);
             glBindTexture(GL_TEXTURE_2D, page);
-            const std::vector<std::uint8_t> blank(static_cast<std::size_t>(kPageSize * kPageSize), 0);
+            const std::vector<std::uint8_t> blank(static_cast<std::size_t>(kPageSize * kPageSize),
+                                                  0);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kPageSize, kPageSize, 0, GL_RED, GL_UNSIGNED_BYTE,
                          blank.data());
@@ -145,8 +147,8 @@ const GuiRenderer::GlyphSlot& GuiRenderer::glyph(const std::string& font, int si
     return glyphs_.emplace(key, std::move(slot)).first->second;
 }
 
-void GuiRenderer::quad(const Rect& rect, const Color& tint, GLuint texture, int mode,
-                       float degrees, Vec4 uv) {
+void GuiRenderer::quad(const Rect& rect, const Color& tint, GLuint texture, int mode, float degrees,
+                       Vec4 uv) {
     const Color c = clamped(tint);
     glUniform4f(uRect_, rect.x, rect.y, rect.width, rect.height);
     glUniform1f(uRotation_, glm::radians(degrees));
@@ -190,7 +192,8 @@ void GuiRenderer::drawText(const GuiElement& e) {
             if (g.page >= 0) {
                 const Rect r{std::round(pen) + static_cast<float>(g.metrics.left),
                              baseline - static_cast<float>(g.metrics.top),
-                             static_cast<float>(g.metrics.width), static_cast<float>(g.metrics.height)};
+                             static_cast<float>(g.metrics.width),
+                             static_cast<float>(g.metrics.height)};
                 quad(r, e.color, pages_[static_cast<std::size_t>(g.page)], 1, 0, g.uv);
             }
             pen += g.metrics.advance;

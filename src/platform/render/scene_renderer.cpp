@@ -4,6 +4,7 @@
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particles.h"
+#include "platform/render/visibility.h"
 #include "platform/scene/world.h"
 
 #include <algorithm>
@@ -469,10 +470,15 @@ void SceneRenderer::drawCamera(const Camera& camera, const SceneFrame& frame, in
     const glm::mat4 view = camera.viewMatrix();
     std::vector<const MeshItem*> opaque;
     std::vector<std::pair<float, const MeshItem*>> seeThrough;
+    // Renderers outside the frustum would only cost vertex work and clipping; they still count
+    // as drawn by this camera, so animations culled by their renderers keep stepping as before.
+    const ViewVolume volume(camera, width, height);
     for (const MeshItem& item : frame.items) {
         if (!camera.drawsLayer(item.layer))
             continue;
         item.renderer->drawnInPass = MeshRenderer::drawPasses;
+        if (!volume.reaches({item.centre, item.radius}))
+            continue;
         if (item.color.a < 1)
             seeThrough.emplace_back((view * Vec4(item.centre, 1)).z, &item);
         else
