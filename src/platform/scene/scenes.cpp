@@ -4,9 +4,18 @@
 #include "platform/log.h"
 #include "platform/trace.h"
 
+#include <chrono>
 #include <stdexcept>
 
 namespace platform {
+namespace {
+// Taken while the program starts up, before main runs: scene loads are timed from there.
+const auto processStart = std::chrono::steady_clock::now();
+
+double secondsSinceStart() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - processStart).count();
+}
+} // namespace
 
 SceneManager::SceneManager(World& world, ContentLibrary& library, Clock& clock)
     : world_(world), library_(library), clock_(clock), builder_(world, library) {}
@@ -51,6 +60,7 @@ void SceneManager::apply(const Request& r) {
         .add("name", r.entry->name)
         .add("index", r.entry->index)
         .add("additive", r.additive)
+        .add("wall", secondsSinceStart())
         .emit();
     if (!r.additive)
         world_.unloadAllBut(World::kSurvivorScene);
