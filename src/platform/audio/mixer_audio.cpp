@@ -56,7 +56,9 @@ std::unique_ptr<AudioDevice> MixerAudio::openQuietly(const Catalogue& catalogue)
         clips.emplace_back(id, synthesise(description, id));
 
     if (!openMixer()) {
-        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // A hint, not the environment: this runs on the opener's thread, and setenv races
+        // with every getenv of the main thread.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         if (!openMixer())
             return std::make_unique<SilentAudio>();
     }
