@@ -1,6 +1,7 @@
 // Scripted bullets are far faster than a trigger volume is thick: they still enter the volumes
 // they cross within one step, and stop at thin walls. Run by the engine, one step a frame.
 
+#include "platform/physics/character_controller.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/world.h"
 #include "support/named_cases.h"
@@ -209,3 +210,99 @@ TEST_F(FastTrigger, ASlowBodyEntersWhenItTouchesAndLeavesWhenItIsThrough) {
 }
 
 } // namespace
+
+// --- Which pairs report --------------------------------------------------------------------
+
+// A trigger volume reports what can enter it: anything with a body and the controllers other
+// than the one carrying it; two bodiless volumes, or a bodiless volume and static scenery,
+// never meet. Layers do not change it.
+enum class Volume { Static, OnKinematicBody };
+enum class Other { Dynamic, Kinematic, Character, CarryingCharacter, Trigger, Static };
+
+struct PairCase {
+    const char* name;
+    Volume volume;
+    Other other;
+    int otherLayer;
+    bool entered;
+};
+
+class FastTriggerPairs : public FastTrigger, public ::testing::WithParamInterface<PairCase> {
+  protected:
+    // The volume, as a child of `parent` when given.
+    Entity& volume(Entity* parent) {
+        Entity& e = t.engine.world().createEntity("Volume", parent, 0, false);
+        e.setPosition({0, 1, 0});
+        BoxCollider& box = e.addComponent<BoxCollider>();
+        box.size = {1, 1, 1};
+        box.isTrigger = true;
+        if (GetParam().volume == Volume::OnKinematicBody) {
+            Rigidbody& b = e.addComponent<Rigidbody>();
+            b.isKinematic = true;
+            b.useGravity = false;
+        }
+        record(e);
+        return live(e);
+    }
+    Entity& other() {
+        Entity& e = make("Other", {0, 1.2f, 0});
+        e.setLayer(GetParam().otherLayer);
+        switch (GetParam().other) {
+        case Other::Dynamic:
+        case Other::Kinematic: {
+            e.addComponent<SphereCollider>().radius = 0.3f;
+            Rigidbody& b = e.addComponent<Rigidbody>();
+            b.useGravity = false;
+            b.isKinematic = GetParam().other == Other::Kinematic;
+            break;
+        }
+        case Other::Character:
+        case Other::CarryingCharacter:
+            e.addComponent<CharacterController>();
+            break;
+        case Other::Trigger: {
+            BoxCollider& box = e.addComponent<BoxCollider>();
+            box.size = {0.5f, 0.5f, 0.5f};
+            box.isTrigger = true;
+            break;
+        }
+        case Other::Static:
+            e.addComponent<BoxCollider>().size = {0.5f, 0.5f, 0.5f};
+            break;
+        }
+        record(e);
+        return live(e);
+    }
+};
+
+TEST_P(FastTriggerPairs, ReportsExactlyThePairsThatCanEnter) {
+    Entity& o = other();
+    volume(GetParam().other == Other::CarryingCharacter ? &o : nullptr);
+    steps(3);
+    if (GetParam().entered)
+        EXPECT_THAT(log, ElementsAre("1: Volume enter Other", "1: Other enter Volume"));
+    else
+        EXPECT_THAT(log, ElementsAre());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FastTriggerPairs,
+    ::testing::Values(
+        PairCase{"StaticVolumeDynamicBody", Volume::Static, Other::Dynamic, 0, true},
+        PairCase{"StaticVolumeDynamicBodyOtherLayer", Volume::Static, Other::Dynamic, 9, true},
+        PairCase{"StaticVolumeKinematicBody", Volume::Static, Other::Kinematic, 0, true},
+        PairCase{"StaticVolumeKinematicBodyOtherLayer", Volume::Static, Other::Kinematic, 9, true},
+        PairCase{"StaticVolumeCharacter", Volume::Static, Other::Character, 0, true},
+        PairCase{"StaticVolumeCharacterOtherLayer", Volume::Static, Other::Character, 9, true},
+        PairCase{"VolumeInItsOwnCharacter", Volume::Static, Other::CarryingCharacter, 0, false},
+        PairCase{"BodyVolumeInItsOwnCharacter", Volume::OnKinematicBody, Other::CarryingCharacter,
+                 0, false},
+        PairCase{"StaticVolumeStaticVolume", Volume::Static, Other::Trigger, 0, false},
+        PairCase{"StaticVolumeStaticVolumeOtherLayer", Volume::Static, Other::Trigger, 9, false},
+        PairCase{"BodyVolumeStaticVolume", Volume::OnKinematicBody, Other::Trigger, 0, true},
+        PairCase{"StaticVolumeStaticScenery", Volume::Static, Other::Static, 0, false},
+        PairCase{"StaticVolumeStaticSceneryOtherLayer", Volume::Static, Other::Static, 9, false},
+        PairCase{"BodyVolumeStaticScenery", Volume::OnKinematicBody, Other::Static, 0, true},
+        PairCase{"BodyVolumeDynamicBody", Volume::OnKinematicBody, Other::Dynamic, 9, true},
+        PairCase{"BodyVolumeCharacter", Volume::OnKinematicBody, Other::Character, 0, true}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });

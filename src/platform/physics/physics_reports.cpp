@@ -77,7 +77,46 @@ struct TouchTest : btCollisionWorld::ContactResultCallback {
     }
 };
 
+// The trigger part a Bullet object stands for, if it is one.
+const PhysicsPart* triggerOf(const btCollisionObject* o) {
+    if (!o || o->getUserIndex() != kOwnerPart)
+        return nullptr;
+    const auto* p = static_cast<const PhysicsPart*>(o->getUserPointer());
+    return p->trigger ? p : nullptr;
+}
+
+// Whether the volume and the other object can make a pair touchingTriggers() keeps.
+bool canReport(const PhysicsPart& volume, const btCollisionObject* other) {
+    switch (other->getUserIndex()) {
+    case kOwnerBody:
+        return true;
+    case kOwnerCharacter: {
+        const auto* c = static_cast<const PhysicsPart*>(other->getUserPointer());
+        // A controller never touches the volumes it carries (a person's hit zones).
+        return !within(*volume.entity, *c->entity);
+    }
+    case kOwnerPart:
+        return volume.group->rigid ||
+               static_cast<const PhysicsPart*>(other->getUserPointer())->group->rigid;
+    default:
+        return true;
+    }
+}
+
 } // namespace
+
+bool ReportingPairs::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
+    if ((a->m_collisionFilterGroup & b->m_collisionFilterMask) == 0 ||
+        (b->m_collisionFilterGroup & a->m_collisionFilterMask) == 0)
+        return false;
+    const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+    const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+    const PhysicsPart* ta = triggerOf(oa);
+    const PhysicsPart* tb = triggerOf(ob);
+    if (!ta && !tb)
+        return true;
+    return (ta && canReport(*ta, ob)) || (tb && canReport(*tb, oa));
+}
 
 void PhysicsWorld::Impl::collectAndDeliver() {
     // Bullet's broadphase still holds the boxes from before the move: bring it up to date so

@@ -53,6 +53,7 @@ bool stillActive(const Ref<Collider>& c) {
 
 PhysicsWorld::Impl::Impl() {
     broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs);
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&reportingPairs);
     world.setGravity(btVector3(0, -9.81f, 0));
 }
 

@@ -88,6 +88,14 @@ class JointLink {
     virtual std::unique_ptr<btTypedConstraint> build(PhysicsWorld::Impl& world) = 0;
 };
 
+// Keeps out of the broadphase the trigger pairs no report can come from (two volumes with no
+// body, a volume and static scenery, a person's hit zones in their own controller): Bullet
+// would solve each of them twice a step for nothing. Pairs of solids keep the group rules.
+// Ray casts and sweeps do not pass through it.
+struct ReportingPairs : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+};
+
 struct PhysicsWorld::Impl {
     Impl();
     ~Impl();
@@ -96,6 +104,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btGhostPairCallback ghostPairs;
+    ReportingPairs reportingPairs;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
 
