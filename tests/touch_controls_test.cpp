@@ -16,6 +16,7 @@
 #include "sniper/Gun.h"
 #include "sniper/GunHanddle.h"
 #include "sniper/TouchScreenVal.h"
+#include "support/language_tables.h"
 #include "support/named_cases.h"
 #include "support/test_engine.h"
 
@@ -527,17 +528,11 @@ struct ScreenCase {
 class TouchRigOnScreens : public ::testing::TestWithParam<ScreenCase> {
   protected:
     static void SetUpTestSuite() {
-        tables_ =
-            std::make_unique<game::LanguageTables>(game::LanguageTables::load(SNIPER_CONTENT_DIR));
-        game::ConstantStrings::initialiseMissionTexts(tables_->table(0));
-        game::ConstantStrings::installTables(tables_.get());
+        tables_ = std::make_unique<testing_support::InstalledLanguageTables>();
     }
-    static void TearDownTestSuite() {
-        game::ConstantStrings::installTables(nullptr);
-        tables_.reset();
-    }
+    static void TearDownTestSuite() { tables_.reset(); }
     void TearDown() override { game::missionStatusCheck::gameOver = false; }
-    static inline std::unique_ptr<game::LanguageTables> tables_;
+    static inline std::unique_ptr<testing_support::InstalledLanguageTables> tables_;
 };
 
 bool intersect(const Rect& a, const Rect& b) {

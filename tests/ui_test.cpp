@@ -13,6 +13,7 @@
 #include "platform/log.h"
 #include "platform/scene/scenes.h"
 #include "platform/trace.h"
+#include "support/language_tables.h"
 #include "support/named_cases.h"
 #include "support/test_engine.h"
 #include "support/trace_capture.h"
@@ -1224,16 +1225,10 @@ class UiScenePictures
     : public ::testing::TestWithParam<std::tuple<std::string, std::pair<int, int>>> {
   protected:
     static void SetUpTestSuite() {
-        tables_ =
-            std::make_unique<game::LanguageTables>(game::LanguageTables::load(SNIPER_CONTENT_DIR));
-        game::ConstantStrings::initialiseMissionTexts(tables_->table(0));
-        game::ConstantStrings::installTables(tables_.get());
+        tables_ = std::make_unique<testing_support::InstalledLanguageTables>();
     }
-    static void TearDownTestSuite() {
-        game::ConstantStrings::installTables(nullptr);
-        tables_.reset();
-    }
-    static inline std::unique_ptr<game::LanguageTables> tables_;
+    static void TearDownTestSuite() { tables_.reset(); }
+    static inline std::unique_ptr<testing_support::InstalledLanguageTables> tables_;
 };
 
 TEST_P(UiScenePictures, KeepTheirProportionsAtEveryScreenShape) {
