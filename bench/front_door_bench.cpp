@@ -1,4 +1,5 @@
-// Start-up to the first frame of the home scene, and the cost of loading each scene.
+// Start-up to the first frame of the home scene, and the cost of loading each scene: the first
+// load (nothing of it read yet, as a player meets it) and a reload.
 
 #include "app/scripts.h"
 #include "localisation/ConstantStrings.h"
@@ -8,6 +9,7 @@
 #include "platform/scene/content.h"
 
 #include <benchmark/benchmark.h>
+#include <memory>
 #include <string>
 
 namespace {
@@ -19,7 +21,7 @@ platform::EngineOptions options() {
 }
 
 // Everything the binary does before its first frame, then frames until "FirstScreen" runs.
-void StartupToHomeScene(benchmark::State& state) {
+void StartToFirstFrame(benchmark::State& state) {
     platform::log::setQuiet(true);
     for (auto _ : state) {
         platform::Engine engine(options(), app::registerGameScripts);
@@ -37,31 +39,59 @@ void StartupToHomeScene(benchmark::State& state) {
         game::ConstantStrings::installTables(nullptr);
     }
 }
-BENCHMARK(StartupToHomeScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartToFirstFrame)->Unit(benchmark::kMillisecond);
 
-// One frame that unloads the current scene and builds the named one.
+struct LoadedEngine {
+    platform::Engine engine{options(), app::registerGameScripts};
+    game::LanguageTables tables = game::LanguageTables::load(engine.content().root());
+    LoadedEngine() {
+        game::ConstantStrings::initialiseMissionTexts(tables.table(0));
+        game::ConstantStrings::installTables(&tables);
+    }
+    ~LoadedEngine() { game::ConstantStrings::installTables(nullptr); }
+    LoadedEngine(const LoadedEngine&) = delete;
+    LoadedEngine& operator=(const LoadedEngine&) = delete;
+};
+
+// The frame that builds the named scene in a fresh engine: its files are read for the first
+// time, as when a player first enters the level.
 void SceneLoad(benchmark::State& state, const std::string& scene) {
     platform::log::setQuiet(true);
-    platform::Engine engine(options(), app::registerGameScripts);
-    const auto tables = game::LanguageTables::load(engine.content().root());
-    game::ConstantStrings::initialiseMissionTexts(tables.table(0));
-    game::ConstantStrings::installTables(&tables);
     for (auto _ : state) {
-        engine.scenes().requestLoad(scene);
-        engine.runFrame(1.0 / 60.0);
+        state.PauseTiming();
+        auto loaded = std::make_unique<LoadedEngine>();
+        state.ResumeTiming();
+        loaded->engine.scenes().requestLoad(scene);
+        loaded->engine.runFrame(1.0 / 60.0);
+        state.PauseTiming();
+        loaded.reset();
+        state.ResumeTiming();
     }
-    game::ConstantStrings::installTables(nullptr);
+}
+
+// One frame that unloads the current scene and builds the named one again.
+void SceneReload(benchmark::State& state, const std::string& scene) {
+    platform::log::setQuiet(true);
+    LoadedEngine loaded;
+    for (auto _ : state) {
+        loaded.engine.scenes().requestLoad(scene);
+        loaded.engine.runFrame(1.0 / 60.0);
+    }
 }
 
 // A load bench for every scene of the build list, so a new level is measured as it lands.
 void registerSceneLoads() {
     const platform::ContentLibrary content(SNIPER_CONTENT_DIR);
-    for (const platform::BuildEntry& entry : content.buildList())
-        benchmark::RegisterBenchmark(("SceneLoad/" + entry.name).c_str(),
-                                     [name = entry.name](benchmark::State& state) {
-                                         SceneLoad(state, name);
-                                     })
+    for (const platform::BuildEntry& entry : content.buildList()) {
+        benchmark::RegisterBenchmark(
+            ("SceneLoad/" + entry.name).c_str(),
+            [name = entry.name](benchmark::State& state) { SceneLoad(state, name); })
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(
+            ("SceneReload/" + entry.name).c_str(),
+            [name = entry.name](benchmark::State& state) { SceneReload(state, name); })
+            ->Unit(benchmark::kMillisecond);
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <yaml-cpp/yaml.h>
 
 #include <unistd.h>
 
@@ -860,6 +861,86 @@ std::string readFile(const fs::path& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// What yaml-cpp's own node tree holds, as a Value: the reader must give the same, lines and
+// quoting included.
+platform::Value fromNode(const YAML::Node& node) {
+    platform::Value v;
+    v.line = node.Mark().line >= 0 ? node.Mark().line + 1 : 0;
+    switch (node.Type()) {
+    case YAML::NodeType::Scalar:
+        v.kind = platform::Value::Kind::Scalar;
+        v.scalar = node.Scalar();
+        v.quoted = node.Tag() == "!";
+        break;
+    case YAML::NodeType::Sequence:
+        v.kind = platform::Value::Kind::List;
+        for (const auto& item : node)
+            v.items.push_back(fromNode(item));
+        break;
+    case YAML::NodeType::Map:
+        v.kind = platform::Value::Kind::Map;
+        for (const auto& pair : node)
+            v.entries.emplace_back(pair.first.Scalar(), fromNode(pair.second));
+        break;
+    default:
+        break;
+    }
+    return v;
+}
+
+void expectSame(const platform::Value& got, const platform::Value& want, const std::string& at) {
+    ASSERT_EQ(got.kind, want.kind) << at;
+    ASSERT_EQ(got.line, want.line) << at;
+    ASSERT_EQ(got.scalar, want.scalar) << at;
+    ASSERT_EQ(got.quoted, want.quoted) << at;
+    ASSERT_EQ(got.items.size(), want.items.size()) << at;
+    ASSERT_EQ(got.entries.size(), want.entries.size()) << at;
+    for (std::size_t i = 0; i < got.items.size(); ++i)
+        expectSame(got.items[i], want.items[i], at + "[" + std::to_string(i) + "]");
+    for (std::size_t i = 0; i < got.entries.size(); ++i) {
+        ASSERT_EQ(got.entries[i].first, want.entries[i].first) << at;
+        expectSame(got.entries[i].second, want.entries[i].second, at + "." + got.entries[i].first);
+    }
+}
+
+// Every file the game ships, and the forms it does not use yet (aliases, block texts, nulls,
+// an empty file).
+TEST(ContentLoad, TheReaderGivesWhatTheYamlSaysForEveryForm) {
+    std::vector<std::pair<std::string, std::string>> docs = {
+        {"forms", "a: &x {b: [1, 'two', \"three\"], c: ~, d:}\ne: *x\nf: |\n  line one\n  line "
+                  "two\ng: >\n  folded\n  text\nh: [[], {}, null, '']\n? i\n: !tagged 4\n"},
+        {"empty", ""},
+        {"scalar", "just words"},
+    };
+    for (const auto& entry : fs::recursive_directory_iterator(SNIPER_CONTENT_DIR))
+        if (entry.path().extension() == ".yaml")
+            docs.emplace_back(entry.path().string(), readFile(entry.path()));
+    ASSERT_GT(docs.size(), 40u);
+    for (const auto& [name, text] : docs) {
+        SCOPED_TRACE(name);
+        expectSame(platform::parseYaml(text, name), fromNode(YAML::Load(text)), name);
+    }
+}
+
+TEST(ContentLoad, BrokenYamlAndKeysThatAreNotNamesAreFaults) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"a: [1, 2\n", "broken YAML"},
+        {"a: 1\nb: 2\na: 3\n", "key given twice"},
+        {"a:\n  [x]: 1\n", "a map key must be a name"},
+        {"a: *nowhere\n", "broken YAML"},
+    };
+    for (const auto& [text, message] : cases) {
+        SCOPED_TRACE(text);
+        try {
+            platform::parseYaml(text, "scenes/Bad.yaml");
+            ADD_FAILURE() << "no fault";
+        } catch (const ContentError& e) {
+            EXPECT_THAT(e.what(), HasSubstr(message));
+            EXPECT_THAT(e.what(), HasSubstr("scenes/Bad.yaml"));
+        }
+    }
 }
 
 std::vector<std::string> lines(const std::string& text) {

@@ -2,10 +2,12 @@
 
 #include "platform/installed.h"
 
+#include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -27,51 +29,127 @@ struct NoReferences final : FieldContext {
     void checkTemplate(const Value&) override {}
 };
 
-int lineOf(const YAML::Node& node) {
-    return node.Mark().line >= 0 ? node.Mark().line + 1 : 0;
+int lineOf(const YAML::Mark& mark) {
+    return mark.line >= 0 ? mark.line + 1 : 0;
 }
 
-Value convert(const YAML::Node& node, const std::string& file, int depth, std::size_t& values) {
-    if (++values > kMaxValues)
-        throw ContentError(file, lineOf(node), "",
-                           "more than " + std::to_string(kMaxValues) +
-                               " values (do aliases repeat each other?)");
-    if (depth > kMaxDepth)
-        throw ContentError(file, lineOf(node), "",
-                           "nesting deeper than " + std::to_string(kMaxDepth) + " levels");
-    Value v;
-    v.line = lineOf(node);
-    switch (node.Type()) {
-    case YAML::NodeType::Null:
-    case YAML::NodeType::Undefined:
-        v.kind = Value::Kind::Null;
-        break;
-    case YAML::NodeType::Scalar:
-        v.kind = Value::Kind::Scalar;
-        v.scalar = node.Scalar();
-        v.quoted = node.Tag() == "!";
-        break;
-    case YAML::NodeType::Sequence:
-        v.kind = Value::Kind::List;
-        for (const auto& item : node)
-            v.items.push_back(convert(item, file, depth + 1, values));
-        break;
-    case YAML::NodeType::Map: {
-        v.kind = Value::Kind::Map;
-        std::set<std::string> seen;
-        for (const auto& pair : node) {
-            if (!pair.first.IsScalar())
-                throw ContentError(file, lineOf(pair.first), "", "a map key must be a name");
-            const std::string key = pair.first.Scalar();
-            if (!seen.insert(key).second)
-                throw ContentError(file, lineOf(pair.first), key, "key given twice");
-            v.entries.emplace_back(key, convert(pair.second, file, depth + 1, values));
-        }
-        break;
-    }
-    }
-    return v;
+std::size_t countValues(const Value& v) {
+    std::size_t n = 1;
+    for (const Value& item : v.items)
+        n += countValues(item);
+    for (const auto& [key, value] : v.entries)
+        n += countValues(value);
+    return n;
 }
+
+// Builds the Value tree straight from the parser's events: no yaml-cpp node tree is built
+// and walked again, which was a third of a level's first load.
+class ValueBuilder final : public YAML::EventHandler {
+  public:
+    explicit ValueBuilder(const std::string& file) : file_(file) {}
+
+    Value takeRoot() { return std::move(root_); }
+
+    void OnDocumentStart(const YAML::Mark&) override {}
+    void OnDocumentEnd() override {}
+
+    void OnNull(const YAML::Mark& mark, YAML::anchor_t anchor) override {
+        finish(start(mark, Value::Kind::Null), anchor);
+    }
+    void OnAlias(const YAML::Mark& mark, YAML::anchor_t anchor) override {
+        const auto it = anchors_.find(anchor);
+        if (it == anchors_.end())
+            throw ContentError(file_, lineOf(mark), "", "an alias names no anchor");
+        // An alias copies what it names: count all of it against the limit.
+        values_ += countValues(it->second) - 1;
+        Value copy = start(mark, Value::Kind::Null);
+        copy = it->second;
+        finish(std::move(copy), 0);
+    }
+    void OnScalar(const YAML::Mark& mark, const std::string& tag, YAML::anchor_t anchor,
+                  const std::string& value) override {
+        Value v = start(mark, Value::Kind::Scalar);
+        v.scalar = value;
+        v.quoted = tag == "!";
+        finish(std::move(v), anchor);
+    }
+    void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
+                         YAML::EmitterStyle::value) override {
+        open(start(mark, Value::Kind::List), anchor);
+    }
+    void OnSequenceEnd() override { close(); }
+    void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
+                    YAML::EmitterStyle::value) override {
+        open(start(mark, Value::Kind::Map), anchor);
+    }
+    void OnMapEnd() override { close(); }
+
+  private:
+    struct Open {
+        Value value;
+        YAML::anchor_t anchor = 0;
+        bool hasKey = false; // a map's key read, its value not yet
+        std::string key;
+    };
+
+    Value start(const YAML::Mark& mark, Value::Kind kind) {
+        const int line = lineOf(mark);
+        if (++values_ > kMaxValues)
+            throw ContentError(file_, line, "",
+                               "more than " + std::to_string(kMaxValues) +
+                                   " values (do aliases repeat each other?)");
+        if (open_.size() > static_cast<std::size_t>(kMaxDepth))
+            throw ContentError(file_, line, "",
+                               "nesting deeper than " + std::to_string(kMaxDepth) + " levels");
+        Value v;
+        v.kind = kind;
+        v.line = line;
+        return v;
+    }
+
+    void open(Value v, YAML::anchor_t anchor) {
+        open_.push_back(Open{std::move(v), anchor, false, {}});
+    }
+
+    void close() {
+        Open done = std::move(open_.back());
+        open_.pop_back();
+        if (done.hasKey) // cannot happen: the parser gives a value to every key
+            throw ContentError(file_, done.value.line, done.key, "a key without a value");
+        finish(std::move(done.value), done.anchor);
+    }
+
+    void finish(Value v, YAML::anchor_t anchor) {
+        if (anchor != 0)
+            anchors_[anchor] = v;
+        if (open_.empty()) {
+            root_ = std::move(v);
+            return;
+        }
+        Open& parent = open_.back();
+        if (parent.value.kind == Value::Kind::List) {
+            parent.value.items.push_back(std::move(v));
+        } else if (!parent.hasKey) {
+            if (v.kind != Value::Kind::Scalar)
+                throw ContentError(file_, v.line, "", "a map key must be a name");
+            for (const auto& entry : parent.value.entries)
+                if (entry.first == v.scalar)
+                    throw ContentError(file_, v.line, v.scalar, "key given twice");
+            parent.key = std::move(v.scalar);
+            parent.hasKey = true;
+        } else {
+            parent.value.entries.emplace_back(std::move(parent.key), std::move(v));
+            parent.key.clear();
+            parent.hasKey = false;
+        }
+    }
+
+    const std::string& file_;
+    std::vector<Open> open_;
+    std::map<YAML::anchor_t, Value> anchors_;
+    std::size_t values_ = 0;
+    Value root_;
+};
 
 const Value& requireMap(const Value& v, const std::string& file, const std::string& field,
                         const char* what) {
@@ -107,8 +185,11 @@ void rejectUnknownKeys(const Value& map, std::initializer_list<std::string_view>
 
 Value parseYaml(const std::string& text, const std::string& file) {
     try {
-        std::size_t values = 0;
-        return convert(YAML::Load(text), file, 0, values);
+        std::istringstream in(text);
+        YAML::Parser parser(in);
+        ValueBuilder builder(file);
+        parser.HandleNextDocument(builder); // the first document only; none is null
+        return builder.takeRoot();
     } catch (const YAML::Exception& e) {
         throw ContentError(file, e.mark.line >= 0 ? e.mark.line + 1 : 0, "",
                            "broken YAML: " + e.msg);
