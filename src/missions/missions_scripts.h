@@ -3,6 +3,6 @@ namespace platform {
 class ComponentRegistry;
 }
 namespace game {
-// Registers the briefing scripts under their exact names.
+// Registers the briefing and carousel scripts under their exact names.
 void registerMissionScripts(platform::ComponentRegistry& registry);
 } // namespace game

@@ -33,6 +33,7 @@ void registerPlatformComponents(ComponentRegistry& r) {
     r.add<LineRenderer>("LineRenderer");
     r.add<AudioListener>("AudioListener");
     r.add<SmoothLookAt>("SmoothLookAt");
+    registerGestureComponents(r);
     registerAnimationComponents(r);
     registerPhysicsComponents(r);
 }
@@ -54,8 +55,9 @@ Engine::Engine(const EngineOptions& options,
     physics::install(&physics_);
     content::install(content_.get());
     tween::install(&tweens_);
-    // Pointer reports on 3D colliders: a ray from the main camera through the pointer.
-    pointer_.setWorldPicker([this](Vec2 pointYUp) -> Entity* {
+    // Pointer reports and gestures on 3D colliders: a ray from the main camera through the
+    // pointer or touch.
+    const auto picker = [this](Vec2 pointYUp) -> Entity* {
         const Camera* camera = Camera::main(*world_);
         if (!camera)
             return nullptr;
@@ -64,7 +66,9 @@ Engine::Engine(const EngineOptions& options,
         if (!physics_.raycast(ray.origin, ray.direction, hit, camera->farClip))
             return nullptr;
         return &hit.entity();
-    });
+    };
+    pointer_.setWorldPicker(picker);
+    gestures_.setWorldPicker(picker);
     time::install(&clock_);
     input::install(&input_);
     gui::install(&gui_);
@@ -130,8 +134,10 @@ void Engine::runFrame(double realSeconds) {
         world_->dispatch(FrameMoment::PhysicsStep);
         physics_.step(clock_.fixedDeltaTime());
     }
-    // 5. Pointer press, release, enter and leave on screen elements.
+    // 5. Pointer press, release, enter and leave on screen elements; then the touch gestures
+    //    (a touch that begins on a screen element is not theirs).
     pointer_.dispatch(*world_, input_, screen::height());
+    gestures_.update(*world_, input_, gui_, screen::height(), clock_.realTime());
     // 6. "Every frame".
     world_->dispatch(FrameMoment::Frame);
     // 7. Timed sequences, in the order they were started.

@@ -5,6 +5,7 @@
 
 #include "platform/analytics.h"
 #include "platform/audio.h"
+#include "platform/gestures.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/pointer.h"
 #include "platform/input.h"
@@ -76,6 +77,7 @@ class Engine {
     Input input_;
     GuiSystem gui_;
     PointerRouter pointer_;
+    GestureSystem gestures_;
     SilentAudio silence_;
     std::unique_ptr<PrefsStore> prefs_;
     std::unique_ptr<Analytics> analytics_;

@@ -11,7 +11,8 @@
 //                nordic_cross ([field, cross]), bands_horizontal, bands_vertical
 //                ([[r, g, b, weight], ...]); emblem (optional: none, armillary)   192 x 128
 //     portrait   skin, hair, shirt, style, extra (optional, none)               192 x 216
-//     logo       color, text (optional, "SNIPER"), font (optional, DejaVuSans-Bold: a font
+//     logo       color, text (optional, "SNIPER"), reticle (optional, true: the reticle
+//                beside the text), font (optional, DejaVuSans-Bold: a font
 //                of fonts.yaml)                                512 x 168
 //     scope_ring, spinner, frame, loading   color
 //     panel      color, alpha (optional, 1)                    256 x 128

@@ -140,15 +140,17 @@ struct LogoLook {
     std::string text;
     glm::ivec2 size;
     std::string fontFile;
+    bool reticle = true;
 };
 
 LogoLook readLogo(const Fields& f) {
-    f.allow({"kind", "size", "color", "text", "font"});
+    f.allow({"kind", "size", "color", "text", "font", "reticle"});
     LogoLook look;
     look.colour = f.colour("color");
     look.text = f.text("text", "SNIPER");
     look.size = f.size({512, 168});
     look.fontFile = f.fontFile("font", "DejaVuSans-Bold");
+    look.reticle = f.boolean("reticle", true);
     return look;
 }
 
@@ -167,20 +169,21 @@ Image paintLogo(const LogoLook& look) {
     const std::u32string word = FontLibrary::decodeUtf8(look.text);
     const float tracking = 0.03f;
     const auto nothing = [](const FT_Bitmap&, float, float) {};
-    const float room = 300.f * scale, capHeight = 92.f * scale;
+    const float room = (look.reticle ? 300.f : 440.f) * scale, capHeight = 92.f * scale;
     const int trial = std::max(4, static_cast<int>(100.f * scale));
     Lettering::Ink ink = letters.layout(word, trial, tracking, nothing);
     const float fit = std::min(room / std::max(1.f, ink.right - ink.left),
                                capHeight / std::max(1.f, ink.top - ink.bottom));
     const int pixels = std::max(4, static_cast<int>(static_cast<float>(trial) * fit));
     ink = letters.layout(word, pixels, tracking, nothing);
-    const float reticleWidth = 148.f, gap = 24.f;
+    const float reticleWidth = look.reticle ? 148.f : 0.f, gap = look.reticle ? 24.f : 0.f;
     const float textWidth = (ink.right - ink.left) / scale;
     const float left = (design.x - (reticleWidth + gap + textWidth)) / 2.f;
     const V centre(left + reticleWidth / 2.f, design.y / 2.f);
 
     Canvas shape(size.x, size.y);
-    fitted(shape, design).fill([&](V p) { return reticle(p, centre); }, rgba(C(1.f)));
+    if (look.reticle)
+        fitted(shape, design).fill([&](V p) { return reticle(p, centre); }, rgba(C(1.f)));
     Mask mask(size.x, size.y);
     for (int y = 0; y < size.y; ++y)
         for (int x = 0; x < size.x; ++x)
