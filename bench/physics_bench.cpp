@@ -1,96 +1,94 @@
-// Physics in mission 5's frame: the whole frame with no drawing (SimFrame) set against the
-// Bullet steps inside those same frames (BulletOnly), over a minute of play with a shot every
-// ten seconds. The gap is what the physics wrapper costs around Bullet.
+// A level's whole frame with no drawing (SimFrame) set against the Bullet steps inside those
+// same frames (BulletOnly): the gap is what scripts, animation, the GUI and the physics
+// wrapper cost around Bullet. Mission 5 is the busiest sniper level, played for a minute with
+// a shot every ten seconds; mission 4 the busiest car ride (of missions 1 to 4 it has the
+// highest frame p99), played as its win playthrough plays it.
 
-#include "app/scripts.h"
-#include "localisation/ConstantStrings.h"
-#include "localisation/LanguageTable.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/physics/physics.h"
-#include "platform/scene/world.h"
 #include "sniper/GunHanddle.h"
+#include "support/level.h"
 
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <chrono>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
-
-constexpr double kFrame = 1.0 / 60.0;
-constexpr int kMinute = 3600;
 
 struct Played {
     std::vector<double> frameUs, bulletUs;
 };
 
-// A minute of mission 5 after its load, each frame timed whole and for its Bullet steps.
-Played playMission05() {
-    platform::log::setQuiet(true);
-    platform::EngineOptions o;
-    o.contentDir = SNIPER_CONTENT_DIR;
-    platform::Engine engine(o, app::registerGameScripts);
-    game::LanguageTables tables = game::LanguageTables::load(engine.content().root());
-    game::ConstantStrings::installTables(&tables);
-    engine.scenes().requestLoad("Mission05");
-    engine.runFrame(kFrame);
-    engine.runFrame(kFrame);
-    platform::PhysicsWorld& physics = platform::physics::world();
-    auto& rig = *engine.world().findByName("FPSRig")->getComponent<game::GunHanddle>();
+// Runs `frames` frames after the load; `beforeFrame` gets the frame's number first and says
+// whether to go on.
+Played play(bench::Level& level, int frames,
+            const std::function<bool(bench::Level&, int)>& beforeFrame) {
+    platform::PhysicsWorld& physics = level.physics();
     Played out;
-    out.frameUs.reserve(kMinute);
-    out.bulletUs.reserve(kMinute);
-    for (int i = 0; i < kMinute; ++i) {
-        if (i % 600 == 300)
-            rig.Shoot();
+    out.frameUs.reserve(static_cast<std::size_t>(frames));
+    out.bulletUs.reserve(static_cast<std::size_t>(frames));
+    for (int i = 0; i < frames && beforeFrame(level, i); ++i) {
         const double bulletBefore = physics.simulationSeconds();
-        const auto start = std::chrono::steady_clock::now();
-        engine.runFrame(kFrame);
-        out.frameUs.push_back(
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-                .count());
+        out.frameUs.push_back(bench::timeUs([&] { level.engine().runFrame(bench::kFrame); }));
         out.bulletUs.push_back((physics.simulationSeconds() - bulletBefore) * 1e6);
     }
-    game::ConstantStrings::installTables(nullptr);
     return out;
 }
 
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const auto at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1));
-    return values[at];
+// A minute of mission 5: the people walk, the first shot at 5 s (straight ahead, into the
+// square) alerts the guards, who then advance; another shot every 10 s.
+Played playMission05() {
+    bench::Level level("Mission05");
+    auto& rig = *level.world().findByName("FPSRig")->getComponent<game::GunHanddle>();
+    return play(level, 3600, [&](bench::Level&, int i) {
+        if (i % 600 == 300)
+            rig.Shoot();
+        return true;
+    });
 }
 
-void report(benchmark::State& state, const std::vector<double>& us) {
-    state.counters["p50_us"] = percentile(us, 0.5);
-    state.counters["p99_us"] = percentile(us, 0.99);
+// A car ride to its end, driven by its win playthrough.
+Played playRide(const std::string& scene) {
+    bench::Level level(scene);
+    std::string number = scene.substr(scene.size() - 2);
+    bench::Replay replay("mission" + number + "-win");
+    return play(level, 60 * 60, [&](bench::Level& l, int) {
+        replay.beforeFrame(l.engine(), l.engine().clock().realTime() + bench::kFrame);
+        return replay.running();
+    });
 }
 
-void SimFrame_Mission05(benchmark::State& state) {
+Played playLevel(const std::string& scene) {
+    return scene == "Mission05" ? playMission05() : playRide(scene);
+}
+
+// Both distributions gather every iteration's frames.
+void SimFrame(benchmark::State& state, const std::string& scene) {
+    std::vector<double> all;
     for (auto _ : state) {
-        const Played p = playMission05();
-        state.PauseTiming();
-        report(state, p.frameUs);
-        state.ResumeTiming();
+        const Played p = playLevel(scene);
+        all.insert(all.end(), p.frameUs.begin(), p.frameUs.end());
     }
+    bench::reportDistribution(state, all);
 }
-BENCHMARK(SimFrame_Mission05)
-    ->Name("SimFrame/Mission05")
+
+void BulletOnly(benchmark::State& state, const std::string& scene) {
+    std::vector<double> all;
+    for (auto _ : state) {
+        const Played p = playLevel(scene);
+        all.insert(all.end(), p.bulletUs.begin(), p.bulletUs.end());
+    }
+    bench::reportDistribution(state, all);
+}
+
+BENCHMARK_CAPTURE(SimFrame, Mission05, std::string("Mission05"))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
-
-void BulletOnly_Mission05(benchmark::State& state) {
-    for (auto _ : state) {
-        const Played p = playMission05();
-        state.PauseTiming();
-        report(state, p.bulletUs);
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BulletOnly_Mission05)
-    ->Name("BulletOnly/Mission05")
+BENCHMARK_CAPTURE(BulletOnly, Mission05, std::string("Mission05"))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK_CAPTURE(SimFrame, Mission04, std::string("Mission04"))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK_CAPTURE(BulletOnly, Mission04, std::string("Mission04"))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
