@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -612,6 +613,75 @@ INSTANTIATE_TEST_SUITE_P(
                 false,
                 {{"Near", 1.5f}, {"Middle", 4.5f}, {"Far", 7.5f}}},
         RayCase{"only_layer_2", 100, 1 << kIgnoreRaycastLayer, true, {{"Ignored", 6.0f}}}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// The nearest hit a filter takes is the first of raycastAll's hits it takes, whatever lies
+// nearer: layers and triggers are judged as raycastAll judges them.
+struct FirstCase {
+    const char* name;
+    int mask;
+    bool hitTriggers;
+    std::vector<std::string> accepted; // entity names the filter takes
+    std::string first;                 // empty: no hit
+};
+
+class PhysicsRayFirst : public Physics, public ::testing::WithParamInterface<FirstCase> {};
+
+TEST_P(PhysicsRayFirst, TakesTheNearestHitItsFilterAccepts) {
+    box("Far", {0, 0, 8});
+    Entity& ignored = make("Ignored", {0, 0, 6.5f});
+    ignored.setLayer(kIgnoreRaycastLayer);
+    ignored.addComponent<BoxCollider>();
+    live(ignored);
+    box("Near", {0, 0, 2});
+    Entity& zone = make("Zone", {0, 0, 3.5f});
+    zone.addComponent<BoxCollider>().isTrigger = true;
+    live(zone);
+    // A body of two parts on the ray: each part is judged on its own.
+    Entity& cart = make("Cart", {0, 0, 5});
+    cart.addComponent<Rigidbody>().useGravity = false;
+    cart.addComponent<BoxCollider>();
+    Entity& trailer = world->createEntity("Trailer", &cart, 0, false);
+    trailer.setLocalPosition({0, 0, 2});
+    trailer.addComponent<BoxCollider>().size = {1, 1, 0.5f};
+    live(cart);
+
+    physicsWorld.queriesHitTriggers = GetParam().hitTriggers;
+    const std::vector<std::string>& names = GetParam().accepted;
+    const ColliderFilter accept = [&](const Collider& c) {
+        return std::find(names.begin(), names.end(), c.entity().name()) != names.end();
+    };
+    RaycastHit hit;
+    const bool found =
+        physicsWorld.raycastFirst({0, 0, 0}, {0, 0, 3}, 100, GetParam().mask, accept, hit);
+    ASSERT_EQ(found, !GetParam().first.empty());
+    if (!found)
+        return;
+    EXPECT_EQ(hit.entity().name(), GetParam().first);
+    // The same hit, point and normal as raycastAll gives for it.
+    for (const RaycastHit& h : physicsWorld.raycastAll({0, 0, 0}, {0, 0, 3}, 100, GetParam().mask))
+        if (h.collider == hit.collider) {
+            EXPECT_EQ(h.distance, hit.distance);
+            EXPECT_EQ(h.point, hit.point);
+            EXPECT_EQ(h.normal, hit.normal);
+            return;
+        }
+    ADD_FAILURE() << "raycastAll does not see " << GetParam().first;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, PhysicsRayFirst,
+    ::testing::Values(
+        FirstCase{"nearest_taken", kDefaultRaycastLayers, true, {"Far", "Near"}, "Near"},
+        FirstCase{"nearer_ones_refused", kDefaultRaycastLayers, true, {"Far"}, "Far"},
+        FirstCase{"a_trigger", kDefaultRaycastLayers, true, {"Zone", "Far"}, "Zone"},
+        FirstCase{"triggers_unseen", kDefaultRaycastLayers, false, {"Zone", "Far"}, "Far"},
+        FirstCase{"the_far_part_of_a_body", kDefaultRaycastLayers, true, {"Trailer"}, "Trailer"},
+        FirstCase{
+            "the_near_part_of_a_body", kDefaultRaycastLayers, true, {"Trailer", "Cart"}, "Cart"},
+        FirstCase{"layer_outside_the_mask", kDefaultRaycastLayers, true, {"Ignored"}, ""},
+        FirstCase{"layer_in_the_mask", kAllLayers, true, {"Ignored", "Far"}, "Ignored"},
+        FirstCase{"none_taken", kAllLayers, true, {}, ""}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(Physics, RaycastGivesTheNearestHitAndMissesReportFalse) {

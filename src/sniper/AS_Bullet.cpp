@@ -247,20 +247,22 @@ void AS_Bullet::PredictionTrajectory() {
     }
 }
 
+// Only the nearest hit zone on each step matters, so the ray stops at it.
 bool AS_Bullet::RayPrediction(Vec3 lastpos, Vec3 currentpos, Vec3 /*initialPosition*/,
                               float /*delta*/) {
-    for (const RaycastHit& hit : platform::physics::raycastAll(lastpos, currentpos - lastpos, 1)) {
-        AS_BulletHiter* zone = zoneOf(hit);
-        if (!zone)
-            continue;
-        detected = true;
-        AS_ActionPreset* preset = actionPreset.get();
-        if (!preset || firsthited)
-            return false;
-        preset->FirstDetected(*this, *zone, hit.point);
-        return true;
-    }
-    return false;
+    static const platform::ColliderFilter isZone = [](const platform::Collider& c) {
+        return c.entity().getComponent<AS_BulletHiter>() != nullptr;
+    };
+    RaycastHit hit;
+    if (!platform::physics::raycastFirst(lastpos, currentpos - lastpos, 1,
+                                         platform::kDefaultRaycastLayers, isZone, hit))
+        return false;
+    detected = true;
+    AS_ActionPreset* preset = actionPreset.get();
+    if (!preset || firsthited)
+        return false;
+    preset->FirstDetected(*this, *zoneOf(hit), hit.point);
+    return true;
 }
 
 bool AS_Bullet::tagCheck(const std::string& tag) const {

@@ -29,6 +29,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -202,6 +203,9 @@ struct RaycastHit {
 
 // --- The world -----------------------------------------------------------------------------
 
+// Which colliders a ray cast may stop at.
+using ColliderFilter = std::function<bool(const Collider&)>;
+
 // Also the world's answers to the queries of code outside this room (platform/world_queries.h).
 class PhysicsWorld : public WorldQueries {
   public:
@@ -225,9 +229,16 @@ class PhysicsWorld : public WorldQueries {
     // be of unit length.
     std::vector<RaycastHit> raycastAll(Vec3 origin, Vec3 direction, float length,
                                        int layerMask = kDefaultRaycastLayers);
+    // The same into `out` (cleared first), whose room a caller casting many rays keeps.
+    void raycastAll(Vec3 origin, Vec3 direction, float length, int layerMask,
+                    std::vector<RaycastHit>& out);
     // The nearest, if any.
     bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float length,
                  int layerMask = kDefaultRaycastLayers);
+    // The nearest that `accept` takes, if any: the first of raycastAll's hits it takes, found
+    // without testing anything beyond it.
+    bool raycastFirst(Vec3 origin, Vec3 direction, float length, int layerMask,
+                      const ColliderFilter& accept, RaycastHit& hit);
     std::vector<Entity*> solidsAlong(Vec3 origin, Vec3 direction, float length,
                                      int layerMask) override;
 
@@ -241,6 +252,9 @@ class PhysicsWorld : public WorldQueries {
     Impl& impl() { return *impl_; }
 
   private:
+    bool castFirst(Vec3 origin, Vec3 direction, float length, int layerMask,
+                   const ColliderFilter* accept, RaycastHit& hit);
+
     std::unique_ptr<Impl> impl_;
 };
 
@@ -256,6 +270,10 @@ inline std::vector<RaycastHit> raycastAll(Vec3 origin, Vec3 direction, float len
 inline bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float length,
                     int layerMask = kDefaultRaycastLayers) {
     return world().raycast(origin, direction, hit, length, layerMask);
+}
+inline bool raycastFirst(Vec3 origin, Vec3 direction, float length, int layerMask,
+                         const ColliderFilter& accept, RaycastHit& hit) {
+    return world().raycastFirst(origin, direction, length, layerMask, accept, hit);
 }
 } // namespace physics
 

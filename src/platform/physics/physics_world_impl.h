@@ -164,6 +164,17 @@ struct PhysicsWorld::Impl {
     std::uint64_t syncedEdits = ~std::uint64_t{0};
     void writeBack();
 
+    // --- Queries (physics_queries.cpp)
+    // One ray's hits as Bullet reports them, kept from ray to ray so that casting does not
+    // allocate.
+    struct RayHit {
+        const btCollisionObject* object;
+        int child;
+        float fraction;
+        btVector3 normal;
+    };
+    std::vector<RayHit> rayHits;
+
   private:
     void destroyGroup(PhysicsGroup& g);
     void dropConstraint(Joint& j);
