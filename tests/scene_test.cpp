@@ -9,9 +9,11 @@
 #include "platform/random.h"
 #include "platform/scene/world.h"
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -115,6 +117,98 @@ TEST_F(Scene, SetParentKeepsTheWorldTransformUnlessAskedNotTo) {
     expectNear(child.localPosition(), {5, 1, 0});
     expectNear(child.position(), {10, 2, -10});
     EXPECT_EQ(child.path(), "/Parent/Child");
+}
+
+// World placements are kept between reads: every kind of change above an entity, or to it,
+// must reach what it reads next, and its placement stamp must move.
+TEST_F(Scene, WorldPlacementFollowsEveryChangeAboveAndAtTheEntity) {
+    Entity& top = entity("Top");
+    Entity& other = entity("Other");
+    Entity& mid = entity("Mid", &top);
+    Entity& leaf = entity("Leaf", &mid);
+    other.setLocalPosition({0, 5, 0});
+    top.setLocalPosition({1, 2, 3});
+    mid.setLocalEulerAngles({0, 90, 0});
+    leaf.setLocalPosition({0, 0, 1});
+    // The same chain multiplied out afresh, from the local transforms.
+    const auto expected = [&] {
+        glm::mat4 m(1);
+        std::vector<const Entity*> chain;
+        for (const Entity* e = &leaf; e; e = e->parent())
+            chain.insert(chain.begin(), e);
+        for (const Entity* e : chain)
+            m = m * glm::translate(glm::mat4(1), e->localPosition()) *
+                glm::mat4_cast(e->localRotation()) * glm::scale(glm::mat4(1), e->localScale());
+        return m;
+    };
+    struct Edit {
+        const char* name;
+        std::function<void()> apply;
+        bool reachesLeaf = true;
+    };
+    const std::vector<Edit> edits{
+        {"top moved",
+         [&] {
+             top.setLocalPosition({4, 0, 0});
+         }},
+        {"top turned",
+         [&] {
+             top.setLocalEulerAngles({30, 0, 0});
+         }},
+        {"top scaled",
+         [&] {
+             top.setLocalScale({2, 2, 2});
+         }},
+        {"mid placed in the world",
+         [&] {
+             mid.setPosition({-1, 0, 2});
+         }},
+        {"mid turned in the world",
+         [&] {
+             mid.setRotation(platform::fromEuler({0, 0, 45}));
+         }},
+        {"mid turned on itself",
+         [&] {
+             mid.rotateLocal({1, 0, 0}, 20);
+         }},
+        {"mid moved under another, keeping its place", [&] { mid.setParent(&other); }},
+        {"the old parent moved",
+         [&] {
+             top.setLocalPosition({9, 9, 9});
+         },
+         false},
+        {"the new parent moved",
+         [&] {
+             other.translate({0, 1, 0});
+         }},
+        {"mid moved under another, keeping its locals", [&] { mid.setParent(&top, false); }},
+        {"leaf moved",
+         [&] {
+             leaf.setLocalPosition({1, 1, 1});
+         }},
+        {"leaf looking at a point",
+         [&] {
+             leaf.lookAt({0, 0, 0});
+         }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        (void)leaf.position(); // a read before the change, as the physics sync does
+        const std::uint64_t stamp = leaf.placementStamp();
+        edit.apply();
+        EXPECT_EQ(leaf.placementStamp() != stamp, edit.reachesLeaf);
+        const glm::mat4 m = expected();
+        expectNear(leaf.position(), Vec3(m[3]));
+        expectNear(leaf.transformPoint({0, 0, 1}), Vec3(m * glm::vec4(0, 0, 1, 1)));
+        expectNear(leaf.inverseTransformPoint(Vec3(m[3])), {0, 0, 0});
+        expectNear(leaf.forward(), glm::normalize(Vec3(m[2])));
+        expectNear(leaf.lossyScale(),
+                   {glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+    }
+    // Reading changes nothing.
+    const std::uint64_t stamp = leaf.placementStamp();
+    (void)leaf.rotation();
+    EXPECT_EQ(leaf.placementStamp(), stamp);
 }
 
 TEST(Euler, AxesFollowTheGameConventions) {

@@ -275,6 +275,7 @@ void PhysicsWorld::Impl::placeCharacter(PhysicsPart& part) {
     world.updateSingleAabb(part.object.get());
     part.lastPosition = part.entity->position();
     part.lastRotation = part.entity->rotation();
+    part.checkedStamp = part.entity->placementStamp();
 }
 
 // --- Vehicles ------------------------------------------------------------------------------

@@ -70,8 +70,13 @@ void PhysicsWorld::Impl::syncTransforms() {
         if (g.rigid && g.body) {
             const Rigidbody& b = *g.body;
             refreshBody(g, b);
+            // Unmoved since the last look: a kinematic body would be put where it is, a
+            // dynamic one left alone.
+            if (g.root->placementStamp() == g.checkedStamp)
+                continue;
             const Vec3 p = g.root->position();
             const Quat q = g.root->rotation();
+            g.checkedStamp = g.root->placementStamp();
             const btTransform frame = bodyWorld(*g.root, g.centerOfMass);
             if (b.isKinematic) {
                 // Bullet derives the kinematic body's velocity from this move.
@@ -92,10 +97,12 @@ void PhysicsWorld::Impl::syncTransforms() {
             continue;
         }
         for (auto& part : g.parts) {
-            if (!part->collider || !part->object)
+            if (!part->collider || !part->object ||
+                part->entity->placementStamp() == part->checkedStamp)
                 continue;
             const Vec3 p = part->entity->position();
             const Quat q = part->entity->rotation();
+            part->checkedStamp = part->entity->placementStamp();
             if (!moved(p, q, part->lastPosition, part->lastRotation))
                 continue;
             if (g.character) {
@@ -162,6 +169,7 @@ void PhysicsWorld::Impl::writeBack() {
         g.root->setPosition(fromBt(t.getOrigin()) - q * g.centerOfMass);
         g.lastPosition = g.root->position();
         g.lastRotation = g.root->rotation();
+        g.checkedStamp = g.root->placementStamp();
         placeGhosts(g, t);
     }
 }

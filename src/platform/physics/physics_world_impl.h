@@ -19,6 +19,9 @@ namespace platform {
 // A character controller's object points at its PhysicsPart, as a static collider's does.
 enum BulletOwner : int { kOwnerPart = 1, kOwnerBody = 2, kOwnerCharacter = 3 };
 
+// No placement stamp read yet.
+constexpr std::uint64_t kUnchecked = ~std::uint64_t{0};
+
 class CharacterController;
 struct PhysicsGroup;
 
@@ -43,6 +46,9 @@ struct PhysicsPart {
     btTransform local = btTransform::getIdentity(); // in the body's frame, for body groups
     Vec3 lastPosition{0};
     Quat lastRotation{1, 0, 0, 0};
+    // The entity's placement stamp when last compared with the above: while it holds, the
+    // comparison would come out the same.
+    std::uint64_t checkedStamp = kUnchecked;
 };
 
 // The settings of a Rigidbody as they were last given to Bullet.
@@ -67,6 +73,7 @@ struct PhysicsGroup {
     Vec3 centerOfMass{0};
     Vec3 lastPosition{0};
     Quat lastRotation{1, 0, 0, 0};
+    std::uint64_t checkedStamp = kUnchecked; // as PhysicsPart's
     // Half the body's thinnest extent: a body that moves farther in one step may have
     // crossed a trigger volume without overlapping it at either end.
     float innerRadius = 0;

@@ -117,7 +117,7 @@ void Entity::setParent(Entity* newParent, bool keepWorld) {
         self = world_->takeRoot(*this);
     }
     parent_ = newParent;
-    ++transformEdits_;
+    edited();
     if (newParent) {
         setSceneHandle(newParent->sceneHandle_);
         newParent->children_.push_back(std::move(self));
@@ -132,6 +132,7 @@ void Entity::setParent(Entity* newParent, bool keepWorld) {
         const Vec3 parentScale = newParent ? newParent->lossyScale() : Vec3(1);
         localScale_ = worldScale / glm::max(glm::abs(parentScale), Vec3(1e-6f)) *
                       glm::sign(parentScale + Vec3(1e-12f));
+        edited();
     }
     if (was != activeInHierarchy_ && live_)
         changeActivation(activeInHierarchy_);
@@ -139,37 +140,75 @@ void Entity::setParent(Entity* newParent, bool keepWorld) {
 
 // --- Transform ---------------------------------------------------------------------------
 
+void Entity::invalidatePlacement() {
+    placementStamp_ = transformEdits_;
+    if (placementStale_)
+        return; // and so is everything below
+    placementStale_ = true;
+    inverseStale_ = true;
+    for (const auto& child : children_)
+        child->invalidatePlacement();
+}
+
+const Entity::Placement& Entity::placement() const {
+    if (!placementStale_)
+        return placement_;
+    const glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) *
+                            glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1), localScale_);
+    if (parent_) {
+        const Placement& above = parent_->placement();
+        placement_.matrix = above.matrix * local;
+        placement_.position = Vec3(above.matrix * Vec4(localPosition_, 1));
+        placement_.rotation = above.rotation * localRotation_;
+        placement_.scale = above.scale * localScale_;
+    } else {
+        placement_.matrix = local;
+        placement_.position = localPosition_;
+        placement_.rotation = localRotation_;
+        placement_.scale = localScale_;
+    }
+    placementStale_ = false;
+    return placement_;
+}
+
+const glm::mat4& Entity::worldToLocal() const {
+    const glm::mat4& matrix = placement().matrix;
+    if (inverseStale_) {
+        inverse_ = glm::inverse(matrix);
+        inverseStale_ = false;
+    }
+    return inverse_;
+}
+
 glm::mat4 Entity::localToWorld() const {
-    glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) *
-                      glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1), localScale_);
-    return parent_ ? parent_->localToWorld() * local : local;
+    return placement().matrix;
 }
 
 Vec3 Entity::position() const {
-    return parent_ ? Vec3(parent_->localToWorld() * Vec4(localPosition_, 1)) : localPosition_;
+    return placement().position;
 }
 
 void Entity::setPosition(Vec3 p) {
-    localPosition_ = parent_ ? Vec3(glm::inverse(parent_->localToWorld()) * Vec4(p, 1)) : p;
-    ++transformEdits_;
+    localPosition_ = parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1)) : p;
+    edited();
 }
 
 Quat Entity::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    return placement().rotation;
 }
 
 void Entity::setRotation(Quat q) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
-    ++transformEdits_;
+    edited();
 }
 
 Vec3 Entity::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+    return placement().scale;
 }
 
 void Entity::rotateLocal(Vec3 axis, float degrees) {
     localRotation_ = glm::normalize(localRotation_ * angleAxis(degrees, axis));
-    ++transformEdits_;
+    edited();
 }
 
 void Entity::rotateWorld(Vec3 axis, float degrees) {
@@ -194,7 +233,7 @@ Vec3 Entity::transformPoint(Vec3 local) const {
 }
 
 Vec3 Entity::inverseTransformPoint(Vec3 world) const {
-    return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1));
+    return Vec3(worldToLocal() * Vec4(world, 1));
 }
 
 // --- Components --------------------------------------------------------------------------

@@ -56,27 +56,31 @@ class Entity : public Object {
     Vec3 localPosition() const { return localPosition_; }
     void setLocalPosition(Vec3 p) {
         localPosition_ = p;
-        ++transformEdits_;
+        edited();
     }
     Quat localRotation() const { return localRotation_; }
     void setLocalRotation(Quat q) {
         localRotation_ = glm::normalize(q);
-        ++transformEdits_;
+        edited();
     }
     Vec3 localEulerAngles() const { return toEuler(localRotation_); }
     void setLocalEulerAngles(Vec3 degrees) {
         localRotation_ = fromEuler(degrees);
-        ++transformEdits_;
+        edited();
     }
     Vec3 localScale() const { return localScale_; }
     void setLocalScale(Vec3 s) {
         localScale_ = s;
-        ++transformEdits_;
+        edited();
     }
 
     // Counts every change of any entity's transform or parent, so that a cache of world
     // placements (the physics world's, for ray casts) knows when it is stale.
     static std::uint64_t transformEdits() { return transformEdits_; }
+    // Changes whenever this entity's world placement may have changed: its own transform, an
+    // ancestor's, or its parent. Equal readings mean the world position, rotation and scale
+    // read in between are still those of now.
+    std::uint64_t placementStamp() const { return placementStamp_; }
 
     Vec3 position() const;
     void setPosition(Vec3 p);
@@ -129,6 +133,22 @@ class Entity : public Object {
     // Works activeInHierarchy out again after this entity's flag or parent changed.
     void refreshActiveInHierarchy();
 
+    // The world placement, worked out from the parent's when first read after a change; a
+    // change marks the entity and everything below it (a stale entity's children are stale).
+    struct Placement {
+        glm::mat4 matrix{1};
+        Vec3 position{0};
+        Quat rotation{1, 0, 0, 0};
+        Vec3 scale{1};
+    };
+    const Placement& placement() const;
+    const glm::mat4& worldToLocal() const;
+    void edited() {
+        ++transformEdits_;
+        invalidatePlacement();
+    }
+    void invalidatePlacement();
+
     World* world_;
     std::string name_;
     std::string tag_ = "Untagged";
@@ -146,6 +166,11 @@ class Entity : public Object {
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
+    mutable Placement placement_;
+    mutable glm::mat4 inverse_{1};
+    mutable bool placementStale_ = true;
+    mutable bool inverseStale_ = true;
+    std::uint64_t placementStamp_ = 0;
     static inline std::uint64_t transformEdits_ = 0;
 };
 
