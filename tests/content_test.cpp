@@ -303,6 +303,72 @@ TEST_P(BadContent, StopsTheLoadNamingFileLineAndFieldAndLeavesNothingBehind) {
     EXPECT_EQ(existing.children().size(), 1u);
 }
 
+// Repeated geometry: one entry, a row or a grid of copies, each a whole entity of its own.
+TEST(ContentLoad, RepeatedEntriesBuildEveryCopyNamedAndPlacedInOrder) {
+    Quiet quiet;
+    ContentFolder folder;
+    fs::copy(treeFixture() / "prefabs" / "crate.yaml", folder.content() / "prefabs" / "crate.yaml",
+             fs::copy_options::overwrite_existing);
+    folder.write(kScene, "entities:\n"
+                         "  - name: Facade\n"
+                         "    children:\n"
+                         "      - name: Window\n"
+                         "        position: [1, 2, 3]\n"
+                         "        repeat: {rows: 2, row_step: [0, 3, 0], columns: 3, "
+                         "column_step: [2, 0, 0]}\n"
+                         "        children:\n"
+                         "          - name: Glass\n"
+                         "      - name: Door\n"
+                         "  - name: Joint\n"
+                         "    repeat: {count: 12, step: [0, 0, -1.5]}\n"
+                         "  - prefab: prefabs/crate.yaml\n"
+                         "    position: [0, 0, 10]\n"
+                         "    repeat: {count: 2, step: [5, 0, 0]}\n"
+                         "  - name: Pointer\n"
+                         "    components: [{Holder: {target: /Joint11, targets: "
+                         "[/Facade/Window12/Glass, /Crate1/Lid]}}]\n");
+    platform::Engine engine(contentAt(folder.content()), registerTestScripts);
+    engine.scenes().requestLoad("Bad");
+    ASSERT_NO_THROW(engine.runFrame(1.0 / 60));
+
+    std::vector<std::string> tops;
+    for (const auto& root : engine.world().roots())
+        tops.push_back(root->name());
+    EXPECT_THAT(tops, ElementsAre("Facade", "Joint0", "Joint1", "Joint2", "Joint3", "Joint4",
+                                  "Joint5", "Joint6", "Joint7", "Joint8", "Joint9", "Joint10",
+                                  "Joint11", "Crate0", "Crate1", "Pointer"));
+    const auto& roots = engine.world().roots();
+    Entity& facade = *roots.front();
+    std::vector<std::string> windows;
+    for (const auto& child : facade.children())
+        windows.push_back(child->name());
+    EXPECT_THAT(windows, ElementsAre("Window00", "Window01", "Window02", "Window10", "Window11",
+                                     "Window12", "Door"));
+    expectVec(facade.find("Window00")->localPosition(), Vec3(1, 2, 3));
+    expectVec(facade.find("Window02")->localPosition(), Vec3(5, 2, 3));
+    expectVec(facade.find("Window11")->localPosition(), Vec3(3, 5, 3));
+    ASSERT_NE(facade.find("Window12/Glass"), nullptr) << "each copy has its own children";
+    EXPECT_NE(facade.find("Window12/Glass"), facade.find("Window11/Glass"));
+    expectVec(roots[12]->localPosition(), Vec3(0, 0, -16.5f));
+
+    Entity& crate1 = *roots[14];
+    expectVec(crate1.localPosition(), Vec3(5, 0, 10));
+    EXPECT_EQ(crate1.getComponent<Holder>()->target.get(), crate1.find("Lid"))
+        << "a copy's references inside the prefab name its own parts";
+    EXPECT_EQ(roots[13]->getComponent<Holder>()->target.get(), roots[13]->find("Lid"));
+
+    const Holder& pointer = *roots.back()->getComponent<Holder>();
+    EXPECT_EQ(pointer.target.get(), roots[12].get());
+    ASSERT_EQ(pointer.targets.size(), 2u);
+    EXPECT_EQ(pointer.targets[0].get(), facade.find("Window12/Glass"));
+    EXPECT_EQ(pointer.targets[1].get(), crate1.find("Lid"));
+}
+
+// A scene of one repeated entry E (its repeat on line 3).
+std::pair<std::string, std::string> repeated(const std::string& repeat) {
+    return {kScene, "entities:\n  - name: E\n    repeat: " + repeat + "\n"};
+}
+
 const std::string kLoopPrefab = "entities:\n  - name: Loop\n    children:\n"
                                 "      - prefab: prefabs/loop.yaml\n";
 const std::string kHolderPrefab = "entities:\n  - name: H\n    components:\n      - Holder: {}\n";
@@ -591,6 +657,64 @@ INSTANTIATE_TEST_SUITE_P(
                 4,
                 "prefab",
                 "does a prefab contain itself?"}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// Repeated geometry written wrong.
+INSTANTIATE_TEST_SUITE_P(
+    Repeats, BadContent,
+    ::testing::Values(
+        BadCase{"RepeatNotAMap", {repeated("5")}, kScene, 3, "/E.repeat", "expected {count, step}"},
+        BadCase{"NoCopies",
+                {repeated("{count: 0, step: [1, 0, 0]}")},
+                kScene,
+                3,
+                "/E.repeat.count",
+                "0"},
+        BadCase{"CountMissing",
+                {repeated("{step: [1, 0, 0]}")},
+                kScene,
+                3,
+                "/E.repeat.count",
+                "needs count"},
+        BadCase{"ColumnsMissing",
+                {repeated("{rows: 2, row_step: [0, 1, 0]}")},
+                kScene,
+                3,
+                "/E.repeat.columns",
+                "needs columns"},
+        BadCase{"RowAndGridMixed",
+                {repeated("{count: 2, rows: 2, columns: 2}")},
+                kScene,
+                3,
+                "/E.repeat.rows",
+                "unknown key \"rows\""},
+        BadCase{
+            "FractionalCount", {repeated("{count: 2.5}")}, kScene, 3, "/E.repeat.count", "whole"},
+        BadCase{"TooManyCopies",
+                {repeated("{rows: 200, columns: 200}")},
+                kScene,
+                3,
+                "/E.repeat",
+                "more than 10000 copies"},
+        BadCase{"StepNotAVector",
+                {repeated("{count: 2, step: east}")},
+                kScene,
+                3,
+                "/E.repeat.step",
+                ""},
+        BadCase{"CopiesLeaveTheWorld",
+                {repeated("{count: 3, step: [900000, 0, 0]}")},
+                kScene,
+                3,
+                "/E2.repeat",
+                ""},
+        BadCase{"PrefabsOwnEntityRepeats",
+                {{kScene, "entities:\n  - prefab: prefabs/r.yaml\n"},
+                 {"prefabs/r.yaml", "entities:\n  - name: R\n    repeat: {count: 2}\n"}},
+                "prefabs/r.yaml",
+                3,
+                "repeat",
+                "a prefab's own entity cannot repeat"}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // Numbers no scene can mean: each stops the load at the number's own line.

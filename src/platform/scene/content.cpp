@@ -461,6 +461,66 @@ void readTransform(Entity& e, const Value& entry, const std::string& file,
         throw ContentError(file, err.line(), where + "." + key, err.what());
     }
 }
+
+// The copies an entry with `repeat:` stands for: `count` copies `step` apart (named
+// <name>0, <name>1, ...), or a grid of `rows` x `columns` (named <name><row><column>).
+struct Grid {
+    int rows = 1;
+    int columns = 1;
+    bool named2d = false;
+    Vec3 rowStep{0};
+    Vec3 columnStep{0};
+};
+
+// Enough for any facade or pavement; a typo of a few zeros is a content error.
+constexpr int kMaxCopies = 10000;
+
+Grid readGrid(const Value& repeat, const std::string& file, const std::string& where) {
+    if (repeat.kind != Value::Kind::Map)
+        throw ContentError(file, repeat.line, where,
+                           "expected {count, step} or {rows, row_step, columns, column_step}");
+    const bool oneRow = repeat.find("count") || repeat.find("step");
+    rejectUnknownKeys(repeat,
+                      oneRow ? std::initializer_list<std::string_view>{"count", "step"}
+                             : std::initializer_list<std::string_view>{"rows", "row_step",
+                                                                       "columns", "column_step"},
+                      file, where);
+    NoReferences none;
+    Grid g;
+    g.named2d = !oneRow;
+    std::string key;
+    try {
+        const auto whole = [&](const char* name, int& out) {
+            if (const Value* v = repeat.find(key = name)) {
+                decode(*v, out, none);
+                checkRange(out, Range{.least = 1, .most = kMaxCopies}, *v);
+            } else {
+                throw FieldError(std::string("needs ") + name, repeat.line);
+            }
+        };
+        const auto step = [&](const char* name, Vec3& out) {
+            if (const Value* v = repeat.find(key = name)) {
+                decode(*v, out, none);
+                checkRange(out, kWorldBound, *v);
+            }
+        };
+        if (oneRow) {
+            whole("count", g.columns);
+            step("step", g.columnStep);
+        } else {
+            whole("rows", g.rows);
+            whole("columns", g.columns);
+            step("row_step", g.rowStep);
+            step("column_step", g.columnStep);
+        }
+        key.clear();
+        if (g.rows * g.columns > kMaxCopies)
+            throw FieldError("more than " + std::to_string(kMaxCopies) + " copies", repeat.line);
+    } catch (const FieldError& err) {
+        throw ContentError(file, err.line(), key.empty() ? where : where + "." + key, err.what());
+    }
+    return g;
+}
 } // namespace
 
 std::vector<Entity*> SceneBuilder::buildScene(const std::string& file, int sceneHandle) {
@@ -473,10 +533,11 @@ std::vector<Entity*> SceneBuilder::buildScene(const std::string& file, int scene
     Scope scope{file, {}, {}};
     std::vector<Pending> pending;
     try {
-        for (const Value& entry : entities->items) {
-            scope.tops.push_back(&buildEntry(entry, scope, nullptr, sceneHandle, pending));
-            scope.names.push_back(scope.tops.back()->name());
-        }
+        for (const Value& entry : entities->items)
+            for (Entity* top : buildCopies(entry, scope, nullptr, sceneHandle, pending)) {
+                scope.tops.push_back(top);
+                scope.names.push_back(top->name());
+            }
         applyFields(pending);
     } catch (...) {
         scopes_.clear();
@@ -497,7 +558,7 @@ Entity& SceneBuilder::buildPrefab(const std::string& file, int sceneHandle, Enti
     std::vector<Pending> pending;
     Entity* built = nullptr;
     try {
-        built = &buildEntry(entry, scope, parent, sceneHandle, pending);
+        built = &buildEntry(entry, scope, parent, sceneHandle, pending, nullptr);
         scope.tops.push_back(built);
         scope.names.push_back(built->name());
         applyFields(pending);
@@ -523,23 +584,61 @@ void SceneBuilder::checkReachedPrefabs() {
     }
 }
 
+std::vector<Entity*> SceneBuilder::buildCopies(const Value& entry, Scope& scope, Entity* parent,
+                                               int sceneHandle, std::vector<Pending>& pending) {
+    const Value* repeat = entry.kind == Value::Kind::Map ? entry.find("repeat") : nullptr;
+    if (!repeat)
+        return {&buildEntry(entry, scope, parent, sceneHandle, pending, nullptr)};
+    const Value* name = entry.find("name");
+    const Value* prefab = entry.find("prefab");
+    const Value* named = name ? name : prefab;
+    const std::string where = (parent ? parent->path() : std::string()) + "/" +
+                              (named ? named->scalar : std::string()) + ".repeat";
+    const Grid grid = readGrid(*repeat, scope.file, where);
+    std::vector<Entity*> built;
+    built.reserve(static_cast<std::size_t>(grid.rows * grid.columns));
+    for (int row = 0; row < grid.rows; ++row)
+        for (int column = 0; column < grid.columns; ++column) {
+            const Copy copy{(grid.named2d ? std::to_string(row) : std::string()) +
+                                std::to_string(column),
+                            grid.rowStep * static_cast<float>(row) +
+                                grid.columnStep * static_cast<float>(column),
+                            repeat};
+            built.push_back(&buildEntry(entry, scope, parent, sceneHandle, pending, &copy));
+        }
+    return built;
+}
+
+void SceneBuilder::placeCopy(Entity& e, const Copy& copy, const std::string& file) {
+    const Vec3 p = e.localPosition() + copy.offset;
+    try {
+        checkRange(p, kWorldBound, *copy.repeat);
+    } catch (const FieldError& err) {
+        throw ContentError(file, err.line(), e.path() + ".repeat", err.what());
+    }
+    e.setLocalPosition(p);
+}
+
 Entity& SceneBuilder::buildEntry(const Value& entry, Scope& scope, Entity* parent, int sceneHandle,
-                                 std::vector<Pending>& pending) {
+                                 std::vector<Pending>& pending, const Copy* copy) {
     const std::string& file = scope.file;
     requireMap(entry, file, "entities", "an entity (a map with name:)");
     if (const Value* prefab = entry.find("prefab"))
         return buildPrefabEntry(entry, scalarText(*prefab, file, "prefab"), scope, parent,
-                                sceneHandle, pending);
+                                sceneHandle, pending, copy);
 
     rejectUnknownKeys(entry,
                       {"name", "tag", "layer", "active", "position", "rotation", "scale",
-                       "components", "children"},
+                       "components", "children", "repeat"},
                       file, "");
     const Value* name = entry.find("name");
     if (!name)
         throw ContentError(file, entry.line, "name", "every entity needs a name");
-    Entity& e = world_.createEntity(scalarText(*name, file, "name"), parent, sceneHandle, false);
+    Entity& e = world_.createEntity(scalarText(*name, file, "name") + (copy ? copy->suffix : ""),
+                                    parent, sceneHandle, false);
     readTransform(e, entry, file, e.path());
+    if (copy)
+        placeCopy(e, *copy, file);
     if (const Value* components = entry.find("components"))
         addComponents(e, *components, scope, pending);
     buildChildren(e, entry, scope, sceneHandle, pending);
@@ -555,16 +654,16 @@ void SceneBuilder::buildChildren(Entity& e, const Value& entry, Scope& scope, in
         throw ContentError(scope.file, children->line, e.path() + ".children",
                            "expected a list of entities");
     for (const Value& child : children->items)
-        buildEntry(child, scope, &e, sceneHandle, pending);
+        buildCopies(child, scope, &e, sceneHandle, pending);
 }
 
 Entity& SceneBuilder::buildPrefabEntry(const Value& entry, const std::string& prefabPath,
                                        Scope& outer, Entity* parent, int sceneHandle,
-                                       std::vector<Pending>& pending) {
+                                       std::vector<Pending>& pending, const Copy* copy) {
     const std::string& file = outer.file;
     rejectUnknownKeys(entry,
                       {"prefab", "name", "tag", "layer", "active", "position", "rotation", "scale",
-                       "overrides", "components", "children"},
+                       "overrides", "components", "children", "repeat"},
                       file, "");
     if (prefabDepth_ >= kMaxPrefabNesting)
         throw ContentError(file, entry.line, "prefab",
@@ -577,12 +676,16 @@ Entity& SceneBuilder::buildPrefabEntry(const Value& entry, const std::string& pr
     if (!entities || entities->kind != Value::Kind::List || entities->items.size() != 1)
         throw ContentError(prefabPath, doc.line, "entities", "a prefab holds exactly one entity");
 
+    if (const Value* own = entities->items.front().find("repeat"))
+        throw ContentError(prefabPath, own->line, "repeat",
+                           "a prefab's own entity cannot repeat (repeat its instances instead)");
+
     // The prefab's own references resolve inside the prefab.
     auto inner = std::make_unique<Scope>(Scope{prefabPath, {}, {}});
     ++prefabDepth_;
     Entity* built = nullptr;
     try {
-        built = &buildEntry(entities->items.front(), *inner, parent, sceneHandle, pending);
+        built = &buildEntry(entities->items.front(), *inner, parent, sceneHandle, pending, nullptr);
     } catch (...) {
         --prefabDepth_;
         throw;
@@ -592,6 +695,8 @@ Entity& SceneBuilder::buildPrefabEntry(const Value& entry, const std::string& pr
     inner->names.push_back(built->name());
     Entity& e = *built;
     readTransform(e, entry, file, e.path());
+    if (copy)
+        placeCopy(e, *copy, file);
 
     if (const Value* overrides = entry.find("overrides")) {
         requireMap(*overrides, file, "overrides", "a map of component names to fields");
@@ -612,7 +717,9 @@ Entity& SceneBuilder::buildPrefabEntry(const Value& entry, const std::string& pr
         addComponents(e, *components, outer, pending);
     buildChildren(e, entry, outer, sceneHandle, pending);
     if (const Value* name = entry.find("name"))
-        e.setName(scalarText(*name, file, "name"));
+        e.setName(scalarText(*name, file, "name") + (copy ? copy->suffix : ""));
+    else if (copy)
+        e.setName(e.name() + copy->suffix);
     scopes_.push_back(std::move(inner));
     return e;
 }

@@ -13,6 +13,15 @@
 //       children: [...]
 //     - prefab: prefabs/sound_player.yaml   # a copy of the prefab's one top entity
 //       overrides: {AudioController: {}}    # field values of its top entity's components
+//     - name: Window                # repeated geometry: the entry stands for several copies,
+//       position: [-9, 4.6, -6]     # the first one here, each next one a step further
+//       repeat: {rows: 3, row_step: [0, 3.3, 0], columns: 8, column_step: [3.25, 0, 0]}
+//       children: [...]             # named Window00 ... Window07, Window10 ... Window27
+//     - name: Joint                 # one row: Joint0 ... Joint18
+//       repeat: {count: 19, step: [4, 0, 0]}
+//
+// A prefab instance may repeat too (its copies take the prefab's name when the entry gives
+// none); a prefab's own entity may not.
 //
 // References name an entity by path: "/Top/Child" from the file's top level, "." the entity
 // holding the field, "./Child" below it. A component reference takes the component of the
@@ -116,10 +125,21 @@ class SceneBuilder {
   private:
     struct Scope;
     struct Pending;
+    // One of the copies of an entry with `repeat:`: what its name gains, where it moves.
+    struct Copy {
+        std::string suffix;
+        Vec3 offset;
+        const Value* repeat;
+    };
+    // The entity of an entry, or each of its copies when it repeats.
+    std::vector<Entity*> buildCopies(const Value& entry, Scope& scope, Entity* parent,
+                                     int sceneHandle, std::vector<Pending>& pending);
     Entity& buildEntry(const Value& entry, Scope& scope, Entity* parent, int sceneHandle,
-                       std::vector<Pending>& pending);
+                       std::vector<Pending>& pending, const Copy* copy);
     Entity& buildPrefabEntry(const Value& entry, const std::string& prefabPath, Scope& outer,
-                             Entity* parent, int sceneHandle, std::vector<Pending>& pending);
+                             Entity* parent, int sceneHandle, std::vector<Pending>& pending,
+                             const Copy* copy);
+    static void placeCopy(Entity& e, const Copy& copy, const std::string& file);
     void buildChildren(Entity& e, const Value& entry, Scope& scope, int sceneHandle,
                        std::vector<Pending>& pending);
     void addComponents(Entity& entity, const Value& list, Scope& scope,
