@@ -306,6 +306,7 @@ def screen(targets, captions=False, come_out_caption=False):
     tops.insert(0, entity("ScreenLayout", [("AdjustGUI", {
         "TextureArray": textures, "TextArray1": texts, "TextArray2": [],
         "BigFont1": "DejaVuSans-Bold", "BigFont2": "DejaVuSans"})]))
+    tops.append(prefab("prefabs/pause.yaml"))
     tops.append(prefab("prefabs/sound_player.yaml"))
     return tops
 

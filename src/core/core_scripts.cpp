@@ -17,6 +17,8 @@
 #include "core/StaticVariables.h"
 #include "core/To_Load_Scene.h"
 #include "core/missionStatusCheck.h"
+#include "core/pauseScript.h"
+#include "core/resumeButtonMain.h"
 
 namespace game {
 
@@ -38,6 +40,8 @@ void registerCoreScripts(platform::ComponentRegistry& r) {
     r.add<Button_NextLevel>("Button_NextLevel");
     r.add<Button_Retry>("Button_Retry");
     r.add<NextLevleButton_Special>("NextLevleButton_Special");
+    r.add<pauseScript>("pauseScript");
+    r.add<resumeButtonMain>("resumeButtonMain");
 }
 
 } // namespace game

@@ -11,6 +11,8 @@ namespace platform {
 void Clock::beginFrame(double realSeconds) {
     ++frame_;
     realTime_ += realSeconds;
+    if (!paused_)
+        playingTime_ += realSeconds;
     unscaledDelta_ = std::min(realSeconds, kMaxFrameTime);
     deltaTime_ = unscaledDelta_ * timeScale_;
     gameTime_ += deltaTime_;
@@ -25,6 +27,14 @@ int Clock::takeFixedSteps() {
         ++steps;
     }
     return steps;
+}
+
+void Clock::markLevelLoaded() {
+    levelLoadTime_ = gameTime_;
+    if (paused_) {
+        paused_ = false;
+        setTimeScale(1);
+    }
 }
 
 // Only a change is reported: the bullet camera sets the scale every frame.

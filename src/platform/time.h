@@ -15,7 +15,9 @@ class Clock {
     void beginFrame(double realSeconds);
     // How many fixed steps are due now; consumes them from the accumulator.
     int takeFixedSteps();
-    void markLevelLoaded() { levelLoadTime_ = gameTime_; }
+    // A new scene was loaded. A pause does not outlive its scene: one left paused (its
+    // restart button reloads it) starts at normal speed.
+    void markLevelLoaded();
 
     float deltaTime() const { return static_cast<float>(deltaTime_); }
     float unscaledDeltaTime() const { return static_cast<float>(unscaledDelta_); }
@@ -24,6 +26,12 @@ class Clock {
     float timeScale() const { return timeScale_; }
     // Reports the change to the trace.
     void setTimeScale(float scale);
+    // The pause menu is open. Scripts that steer the time scale on their own (the bullet
+    // camera) leave it alone meanwhile, and their real-time clocks stand still.
+    bool paused() const { return paused_; }
+    void setPaused(bool paused) { paused_ = paused; }
+    // Real time less the time spent paused.
+    double playingTime() const { return playingTime_; }
     float fixedDeltaTime() const { return fixedDelta_; }
     void setFixedDeltaTime(float seconds) { fixedDelta_ = seconds; }
     double timeSinceLevelLoad() const { return gameTime_ - levelLoadTime_; }
@@ -38,12 +46,14 @@ class Clock {
     double unscaledDelta_ = 0;
     double gameTime_ = 0;
     double realTime_ = 0;
+    double playingTime_ = 0;
     double levelLoadTime_ = 0;
     double accumulator_ = 0;
     float timeScale_ = 1;
     float fixedDelta_ = 0.02f;
     long long frame_ = 0;
     int targetFrameRate_ = 0;
+    bool paused_ = false;
 };
 
 // The clock of the running engine, for the game's scripts.
@@ -58,6 +68,12 @@ inline double gameTime() {
 }
 inline double realTime() {
     return clock().realTime();
+}
+inline double playingTime() {
+    return clock().playingTime();
+}
+inline bool paused() {
+    return clock().paused();
 }
 inline float timeScale() {
     return clock().timeScale();

@@ -79,15 +79,19 @@ void AS_ActionCamera::onFrame() {
     updateTime();
 }
 
+// Its clocks run on playing time and it leaves the time scale alone while the game is
+// paused: the pause holds, and the slow motion it interrupted resumes where it stopped.
 void AS_ActionCamera::updateTime() {
     namespace time = platform::time;
-    const float scale = time::timeScale();
-    time::setTimeScale(scale + (timeScaleTarget - scale) * 0.5f);
-    // Physics keeps its steps per game second in slow motion.
-    time::clock().setFixedDeltaTime(
-        std::max(initialFixedTimeStep * time::timeScale(), kShortestStep));
+    if (!time::paused()) {
+        const float scale = time::timeScale();
+        time::setTimeScale(scale + (timeScaleTarget - scale) * 0.5f);
+        // Physics keeps its steps per game second in slow motion.
+        time::clock().setFixedDeltaTime(
+            std::max(initialFixedTimeStep * time::timeScale(), kShortestStep));
+    }
 
-    const double now = time::realTime();
+    const double now = time::playingTime();
     if (now >= timeTemp + TimeDuration)
         ClearTarget();
     if (now >= slowtimeTemp + SlowTimeDuration)
@@ -171,7 +175,7 @@ AS_ActionPreset* AS_ActionCamera::GetPresets() const {
 void AS_ActionCamera::ActionBullet(float actionduration) {
     TimeDuration = actionduration;
     CollisionEnabled = true;
-    timeTemp = platform::time::realTime();
+    timeTemp = platform::time::playingTime();
     setTarget();
 }
 
@@ -236,7 +240,7 @@ void AS_ActionCamera::ClearTarget() {
 void AS_ActionCamera::Slowmotion(float timescale, float slowduration) {
     timeScaleTarget = timescale;
     SlowTimeDuration = slowduration;
-    slowtimeTemp = platform::time::realTime();
+    slowtimeTemp = platform::time::playingTime();
 }
 
 void AS_ActionCamera::SlowmotionNow(float timescale, float slowduration) {

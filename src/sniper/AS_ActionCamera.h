@@ -22,8 +22,8 @@ class AS_ActionCamera : public platform::Component {
   public:
     std::vector<platform::Ref<AS_ActionPreset>> ActionPresets;
     platform::Ref<platform::Entity> ObjectLookAt;
-    float TimeDuration = 2;     // real seconds in action after the last activation
-    float SlowTimeDuration = 2; // real seconds the slow-motion target holds
+    float TimeDuration = 2;     // real seconds of play in action after the last activation
+    float SlowTimeDuration = 2; // real seconds of play the slow-motion target holds
     int PresetIndex = 0;
     bool RandomIndex = true;
     bool InAction = false;

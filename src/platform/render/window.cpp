@@ -148,8 +148,11 @@ bool Window::pollEvents(Input& input) {
             const bool down = e.type == SDL_KEYDOWN;
             const std::string name = keyName(e.key.keysym.sym);
             input.queue({T::Key, 0, {}, name, down});
+            // Named input buttons, as the input timeline spells them.
             if (name == "space")
                 input.queue({T::Key, 0, {}, "Jump", down});
+            if (name == "escape")
+                input.queue({T::Key, 0, {}, "Escape", down});
             break;
         }
         default:
