@@ -238,3 +238,51 @@ TEST(CommandLine, BadContentExitsWithThreeNamingFileLineAndCulprit) {
     }
 }
 } // namespace
+
+namespace {
+
+// From the home screen through the mission carousel, in French: the missions button, a drag
+// of four cards, and a tap on the centred card launch mission 5.
+class FrontDoorCarousel : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        work_ = freshFolder("sniper-front-door-carousel");
+        run_ = new GameRun(
+            runGame({"--data-dir", (work_ / "data").string(), "--device-lang", "fr", "--input",
+                     std::string(SNIPER_PLAYTHROUGHS) + "/front-door-carousel.timeline"},
+                    work_));
+    }
+    static void TearDownTestSuite() {
+        delete run_;
+        std::filesystem::remove_all(work_);
+    }
+    static const GameRun& run() { return *run_; }
+    static inline std::filesystem::path work_;
+    static inline GameRun* run_ = nullptr;
+};
+
+TEST_F(FrontDoorCarousel, TheDraggedToCardsMissionLoads) {
+    EXPECT_EQ(run().status, 0) << run().errors;
+    std::vector<std::string> names;
+    for (const auto& e : run().of("scene"))
+        names.push_back(e["name"].get<std::string>());
+    EXPECT_EQ(names, (std::vector<std::string>{"Launch", "Essential", "FirstScreen",
+                                               "MissionSelect", "Mission05"}));
+    const auto scenes = run().of("scene");
+    ASSERT_EQ(scenes.size(), 5u);
+    EXPECT_EQ(scenes[4]["index"], 5);
+    // The tap at 5.4 s loads the level in the next frame: no briefing, no wait.
+    EXPECT_NEAR(scenes[4]["t"].get<double>(), 5.4 + 2.0 / 60.0, 1.5 / 60.0);
+}
+
+TEST_F(FrontDoorCarousel, CounterFollowsTheDragInFrench) {
+    using testing_support::text;
+    ASSERT_EQ(run().of("ui").size(), 3u);
+    EXPECT_EQ(text(run(), 0, "MissionNumber"), "Mission1/25");
+    EXPECT_EQ(text(run(), 1, "MissionNumber"), "Mission 5/25");
+    for (const char* name : {"HomeButton", "FlowView.LeftButton", "FlowView.RightButton"})
+        EXPECT_FALSE(run().element(0, name).is_null()) << name;
+    EXPECT_TRUE(run().element(1, "LockIcon").is_null()); // mission 5 is open
+}
+
+} // namespace
