@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -182,6 +183,15 @@ class SceneRender : public ::testing::Test {
         return s;
     }
 
+    // Draws into `framebuffer` with a renderer made while it is bound, as a renderer made for
+    // a framebuffer that cannot encode sRGB itself finds it.
+    void drawInto(GLuint framebuffer) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        renderer_ = std::make_unique<platform::SceneRenderer>(
+            [this](const std::string& id) -> GLuint { return id == "sign" ? signTexture_ : 0; });
+        draw();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     void draw() {
         renderer_->draw(world(), kSize, kSize);
         ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -210,6 +220,8 @@ class SceneRender : public ::testing::Test {
     platform::ComponentRegistry registry_;
     std::unique_ptr<platform::World> world_;
     std::unique_ptr<platform::SceneRenderer> renderer_;
+
+  protected:
     std::vector<std::uint8_t> pixels_;
 };
 
@@ -367,6 +379,86 @@ TEST_F(SceneRender, SeeThroughMeshesBlendFromFarToNear) {
     draw();
     EXPECT_GT(centre().r, centre().b + 30) << centre();
     EXPECT_GT(centre().b, 20) << "the far one shows through " << centre();
+}
+
+// Many meshes of one shape go out together; each keeps its own place, colour and winding,
+// whatever else is drawn with it.
+TEST_F(SceneRender, MeshesDrawnTogetherLookAsEachDrawnAlone) {
+    struct Piece {
+        PrimitiveMesh kind;
+        Vec3 position;
+        Color color;
+        Vec3 scale;
+    };
+    const std::vector<Piece> pieces = {
+        {PrimitiveMesh::Box, {-3, 1.2f, 9}, {1, 0, 0, 1}, Vec3(1)},
+        {PrimitiveMesh::Box, {-1, 1.2f, 8}, {0, 1, 0, 1}, {-1, 1, 1}}, // mirrored
+        {PrimitiveMesh::Box, {1, 1.2f, 9}, {0, 0, 1, 1}, Vec3(1.2f)},
+        {PrimitiveMesh::Sphere, {3, 1.2f, 8}, {1, 1, 0, 1}, Vec3(1)},
+        {PrimitiveMesh::Box, {-3, -1.2f, 8}, {1, 0, 1, 1}, {1, -1, 1}}, // mirrored
+        {PrimitiveMesh::Sphere, {-1, -1.2f, 9}, {0, 1, 1, 1}, Vec3(1)},
+        {PrimitiveMesh::Box, {1, -1.2f, 8}, {1, 0.5f, 0, 1}, Vec3(0.8f)},
+        {PrimitiveMesh::Box, {3, -1.2f, 9}, {0.5f, 0.5f, 0.5f, 0.5f}, Vec3(1)}, // see-through
+    };
+    const auto build = [&](std::size_t only) {
+        reset();
+        plainSky({0, 0, 0, 1});
+        Camera& cam = camera();
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            if (only == pieces.size() || only == i)
+                mesh(pieces[i].kind, pieces[i].position, pieces[i].color, pieces[i].scale);
+        return &cam;
+    };
+    std::vector<Rgb> together;
+    const Camera* cam = build(pieces.size());
+    draw();
+    for (const Piece& p : pieces)
+        together.push_back(at(*cam, p.position));
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        SCOPED_TRACE(i);
+        cam = build(i);
+        draw();
+        const Rgb alone = at(*cam, pieces[i].position);
+        EXPECT_GT(alone.r + alone.g + alone.b, 40) << "drawn at all: " << alone;
+        EXPECT_LE(together[i].distance(alone), 2) << together[i] << " alone " << alone;
+    }
+}
+
+// Where the framebuffer cannot write sRGB itself (a plain RGBA8 one), the shaders encode, and
+// the picture comes out the same.
+TEST_F(SceneRender, TheShadersEncodeSrgbWhereTheFramebufferCannot) {
+    camera();
+    SceneLighting& lighting = plainSky({0.4f, 0.6f, 0.8f, 1});
+    lighting.fog = true;
+    lighting.fogDensity = 0.02f;
+    mesh(PrimitiveMesh::Box, {-1, 0, 4}, {0.9f, 0.3f, 0.2f, 1});
+    mesh(PrimitiveMesh::Sphere, {1, 0, 6}, {0.2f, 0.7f, 0.3f, 1});
+    mesh(PrimitiveMesh::Quad, {0, 0, 3}, {0.1f, 0.2f, 0.9f, 0.5f}, Vec3(0.8f));
+    draw();
+    const std::vector<std::uint8_t> byFramebuffer = pixels_;
+
+    GLuint fbo = 0, colour = 0, depth = 0;
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(1, &colour);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kSize, kSize);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER),
+              static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    drawInto(fbo);
+    int worst = 0;
+    for (std::size_t i = 0; i < pixels_.size(); ++i)
+        worst = std::max(worst, std::abs(int(pixels_[i]) - int(byFramebuffer[i])));
+    EXPECT_LE(worst, 2);
+    EXPECT_GT(centre().b, centre().r + 30) << "the see-through quad in front " << centre();
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteRenderbuffers(1, &colour);
+    glDeleteRenderbuffers(1, &depth);
 }
 
 TEST_F(SceneRender, APictureTexturesTheMeshTopRowUp) {

@@ -7,7 +7,7 @@
 namespace platform {
 
 class GlProgram {
-public:
+  public:
     GlProgram(const char* vertexSource, const char* fragmentSource); // throws on a compile fault
     ~GlProgram();
     GlProgram(const GlProgram&) = delete;
@@ -15,8 +15,13 @@ public:
 
     void use() const { glUseProgram(id_); }
     GLint uniform(const char* name) const { return glGetUniformLocation(id_, name); }
+    // Points the program's uniform block `name` (when it has one) at buffer binding `binding`.
+    void bindBlock(const char* name, GLuint binding) const {
+        if (const GLuint index = glGetUniformBlockIndex(id_, name); index != GL_INVALID_INDEX)
+            glUniformBlockBinding(id_, index, binding);
+    }
 
-private:
+  private:
     GLuint id_ = 0;
 };
 

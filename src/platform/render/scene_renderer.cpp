@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -20,47 +21,62 @@ namespace {
 
 constexpr int kMaxLocalLights = 4;
 
-const char* const kMeshVertex = R"(#version 330 core
+// Per-camera constants, shared by every variant of the mesh program (std140).
+const char* const kFrameBlock = R"(
+layout(std140) uniform Frame {
+    mat4 uViewProj;
+    vec4 uCameraPos;
+    vec4 uSunDir;
+    vec4 uSunColor;
+    vec4 uSkyAmbient;
+    vec4 uGroundAmbient;
+    vec4 uFogColor; // w: fog density
+};
+)";
+
+const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
-uniform mat4 uViewProj;
+// Per mesh drawn: meshes alike go out in one instanced draw.
+layout(location = 3) in mat4 iModel;
+layout(location = 7) in mat3 iNormalMatrix;
+layout(location = 10) in vec4 iColor;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+flat out vec4 vColor;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 world = iModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = iNormalMatrix * aNormal;
     vUv = aUv;
+    vColor = iColor;
     gl_Position = uViewProj * world;
 }
 )";
 
 // Lit in linear space; every colour uniform arrives linear already, pictures are decoded here.
-const char* const kMeshFragment = R"(#version 330 core
+// Compiled in variants: TEXTURED (a picture), LIGHTS (spot or point lights reach the mesh),
+// SEE_THROUGH (blended), ENCODE_SRGB (the shader writes sRGB itself; otherwise the framebuffer
+// encodes). A variant leaves out what its meshes do not need: at 1080p without a GPU every
+// instruction is paid two million times a frame.
+const char* const kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
-uniform vec4 uColor;
-uniform bool uUseTexture;
-uniform bool uOpaque;
+flat in vec4 vColor;
+#ifdef TEXTURED
 uniform sampler2D uTexture;
-uniform vec3 uCameraPos;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
-uniform vec3 uFogColor;
-uniform float uFogDensity;
+#endif
+#ifdef LIGHTS
 uniform int uLightCount;
 uniform vec3 uLightPos[4];
 uniform vec3 uLightColor[4];
 uniform float uLightRange[4];
 uniform vec3 uSpotDir[4];
 uniform vec2 uSpotCos[4];
+#endif
 out vec4 fragColor;
 
 vec3 toLinear(vec3 c) {
@@ -72,20 +88,26 @@ vec3 toSrgb(vec3 c) {
 }
 
 void main() {
-    vec4 albedo = uColor;
-    if (uUseTexture) {
-        vec4 t = texture(uTexture, vUv);
-        albedo *= vec4(toLinear(t.rgb), t.a);
-    }
+    vec4 albedo = vColor;
+#ifdef TEXTURED
+    vec4 t = texture(uTexture, vUv);
+    albedo *= vec4(toLinear(t.rgb), t.a);
+#endif
     // Opaque meshes cut a picture's see-through parts out; the others blend them.
-    if (albedo.a < (uOpaque ? 0.5 : 1.0 / 255.0))
+#ifdef SEE_THROUGH
+    if (albedo.a < 1.0 / 255.0)
         discard;
+#elif defined(TEXTURED)
+    if (albedo.a < 0.5)
+        discard;
+#endif
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing)
         n = -n;
     // Soft ambient: the sky's tint from above, the ground's from below.
-    vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    light += uSunColor * max(dot(n, -uSunDir), 0.0);
+    vec3 light = mix(uGroundAmbient.rgb, uSkyAmbient.rgb, n.y * 0.5 + 0.5);
+    light += uSunColor.rgb * max(dot(n, -uSunDir.xyz), 0.0);
+#ifdef LIGHTS
     for (int i = 0; i < uLightCount; ++i) {
         vec3 toLight = uLightPos[i] - vWorld;
         float d = length(toLight);
@@ -95,11 +117,21 @@ void main() {
         float cone = smoothstep(uSpotCos[i].x, uSpotCos[i].y, dot(-l, uSpotDir[i]));
         light += uLightColor[i] * fade * cone * max(dot(n, l), 0.0);
     }
+#endif
     vec3 c = albedo.rgb * light;
     // Exponential squared fog by distance from the camera.
-    float fd = uFogDensity * distance(vWorld, uCameraPos);
-    c = mix(uFogColor, c, exp(-fd * fd));
-    fragColor = vec4(toSrgb(c), uOpaque ? 1.0 : albedo.a);
+    float fd = uFogColor.w * distance(vWorld, uCameraPos.xyz);
+    c = mix(uFogColor.rgb, c, exp(-fd * fd));
+#ifdef ENCODE_SRGB
+    c = toSrgb(c);
+#else
+    c = clamp(c, 0.0, 1.0);
+#endif
+#ifdef SEE_THROUGH
+    fragColor = vec4(c, albedo.a);
+#else
+    fragColor = vec4(c, 1.0);
+#endif
 }
 )";
 
@@ -109,7 +141,7 @@ out vec2 vNdc;
 void main() {
     vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
     vNdc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0); // on the far plane: drawn only where nothing nearer is
 }
 )";
 
@@ -328,21 +360,105 @@ void gatherMeshes(const World& world, const SceneRenderer::PictureTextures& text
 
 } // namespace
 
+namespace {
+
+struct FrameBlock { // the Frame uniform block, std140
+    glm::mat4 viewProj{1};
+    Vec4 cameraPos{0}, sunDir{0}, sunColor{0}, skyAmbient{0}, groundAmbient{0}, fogColor{0};
+};
+constexpr GLuint kFrameBinding = 0;
+
+struct Instance { // attributes 3 to 10 of the mesh program
+    glm::mat4 model{1};
+    glm::mat3 normalMatrix{1};
+    Vec4 color{1};
+};
+constexpr GLuint kFirstInstanceAttribute = 3;
+
+// Points the instance attributes at the instances from `first` on in the bound array buffer.
+void pointInstances(std::size_t first) {
+    const std::size_t base = first * sizeof(Instance);
+    GLuint index = kFirstInstanceAttribute;
+    const auto attribute = [&](GLint size, std::size_t offset) {
+        glVertexAttribPointer(index++, size, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<const void*>(base + offset));
+    };
+    for (std::size_t c = 0; c < 4; ++c)
+        attribute(4, offsetof(Instance, model) + c * sizeof(Vec4));
+    for (std::size_t c = 0; c < 3; ++c)
+        attribute(3, offsetof(Instance, normalMatrix) + c * sizeof(Vec3));
+    attribute(4, offsetof(Instance, color));
+}
+
+struct MeshVariant {
+    bool textured, lights, seeThrough, encodeSrgb;
+};
+
+std::string meshSource(const MeshVariant& v, const char* body) {
+    std::string source = "#version 330 core\n";
+    if (v.textured)
+        source += "#define TEXTURED\n";
+    if (v.lights)
+        source += "#define LIGHTS\n";
+    if (v.seeThrough)
+        source += "#define SEE_THROUGH\n";
+    if (v.encodeSrgb)
+        source += "#define ENCODE_SRGB\n";
+    return source + kFrameBlock + body;
+}
+
+// Whether what is drawn now lands in a framebuffer that encodes sRGB when asked to.
+bool framebufferEncodesSrgb() {
+    GLint bound = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    GLint encoding = GL_LINEAR;
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER,
+                                          bound ? GL_COLOR_ATTACHMENT0 : GL_BACK_LEFT,
+                                          GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING, &encoding);
+    const bool srgb = glGetError() == GL_NO_ERROR && encoding == GL_SRGB;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    return srgb;
+}
+
+} // namespace
+
+SceneRenderer::MeshProgram& SceneRenderer::meshProgram(unsigned variant) {
+    MeshProgram& m = meshPrograms_[variant];
+    if (m.program)
+        return m;
+    // Blending stays in sRGB space, as it always was, so see-through meshes encode themselves.
+    const MeshVariant v{(variant & kTextured) != 0, (variant & kLights) != 0,
+                        (variant & kSeeThrough) != 0,
+                        (variant & kSeeThrough) != 0 || !srgbFramebuffer_};
+    const std::string vertex = meshSource(v, kMeshVertex);
+    const std::string fragment = meshSource(v, kMeshFragment);
+    m.program = std::make_unique<GlProgram>(vertex.c_str(), fragment.c_str());
+    const GlProgram& p = *m.program;
+    p.bindBlock("Frame", kFrameBinding);
+    m.texture = p.uniform("uTexture");
+    m.lightCount = p.uniform("uLightCount");
+    m.lightPos = p.uniform("uLightPos");
+    m.lightColor = p.uniform("uLightColor");
+    m.lightRange = p.uniform("uLightRange");
+    m.spotDir = p.uniform("uSpotDir");
+    m.spotCos = p.uniform("uSpotCos");
+    if (m.texture >= 0) {
+        p.use();
+        glUniform1i(m.texture, 0);
+    }
+    return m;
+}
+
 SceneRenderer::SceneRenderer(PictureTextures textures)
-    : textures_(std::move(textures)), meshProgram_(kMeshVertex, kMeshFragment),
+    : textures_(std::move(textures)), srgbFramebuffer_(framebufferEncodesSrgb()),
       skyProgram_(kSkyVertex, kSkyFragment), effectProgram_(kEffectVertex, kEffectFragment) {
-    const GlProgram& m = meshProgram_;
-    mesh_ = {m.uniform("uModel"),      m.uniform("uNormalMatrix"),  m.uniform("uViewProj"),
-             m.uniform("uColor"),      m.uniform("uUseTexture"),    m.uniform("uTexture"),
-             m.uniform("uCameraPos"),  m.uniform("uSunDir"),        m.uniform("uSunColor"),
-             m.uniform("uSkyAmbient"), m.uniform("uGroundAmbient"), m.uniform("uFogColor"),
-             m.uniform("uFogDensity"), m.uniform("uLightCount"),    m.uniform("uLightPos"),
-             m.uniform("uLightColor"), m.uniform("uLightRange"),    m.uniform("uSpotDir"),
-             m.uniform("uSpotCos"),    m.uniform("uOpaque")};
+    glGenBuffers(1, &frameBlock_);
     const GlProgram& s = skyProgram_;
     sky_ = {s.uniform("uInverseViewProj"), s.uniform("uTop"), s.uniform("uBottom"),
             s.uniform("uHorizon"), s.uniform("uHorizonAmount")};
 
+    glGenBuffers(1, &instanceVbo_);
     for (std::size_t i = 0; i < meshes_.size(); ++i) {
         const MeshData data = buildPrimitive(static_cast<PrimitiveMesh>(i));
         GpuMesh& g = meshes_[i];
@@ -362,6 +478,12 @@ SceneRenderer::SceneRenderer(PictureTextures textures)
         attribute(1, 3, offsetof(MeshVertex, normal));
         attribute(2, 2, offsetof(MeshVertex, uv));
         g.count = static_cast<GLsizei>(data.vertices.size());
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        for (GLuint a = kFirstInstanceAttribute; a < kFirstInstanceAttribute + 8; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+        pointInstances(0);
     }
     glGenVertexArrays(1, &skyVao_);
 
@@ -386,6 +508,8 @@ SceneRenderer::~SceneRenderer() {
         glDeleteVertexArrays(1, &g.vao);
     }
     glDeleteVertexArrays(1, &skyVao_);
+    glDeleteBuffers(1, &frameBlock_);
+    glDeleteBuffers(1, &instanceVbo_);
     glDeleteBuffers(1, &effectVbo_);
     glDeleteVertexArrays(1, &effectVao_);
 }
@@ -412,7 +536,9 @@ void SceneRenderer::draw(const World& world, int width, int height) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_FRAMEBUFFER_SRGB);
     glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
     glFrontFace(GL_CCW);
     glViewport(0, 0, width, height);
     glBindVertexArray(0);
@@ -429,7 +555,9 @@ void SceneRenderer::drawSky(const Camera& camera, const SceneFrame& frame, int w
     // How far the farthest thing the camera draws has faded into the fog.
     const float far = frame.fogDensity * camera.farClip;
     glUniform1f(sky_.horizonAmount, frame.fog ? 1 - std::exp(-far * far) : 0.0f);
-    glDisable(GL_DEPTH_TEST);
+    // After the opaque meshes, at the far plane: only the pixels they left bare are shaded.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -451,8 +579,8 @@ void SceneRenderer::drawCamera(const Camera& camera, const SceneFrame& frame, in
     glDepthMask(GL_TRUE);
     switch (camera.clear) {
     case CameraClear::Skybox:
+    case CameraClear::Depth:
         glClear(GL_DEPTH_BUFFER_BIT);
-        drawSky(camera, frame, width, height);
         break;
     case CameraClear::SolidColor: {
         const Vec3 c = srgb(camera.background);
@@ -460,16 +588,12 @@ void SceneRenderer::drawCamera(const Camera& camera, const SceneFrame& frame, in
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         break;
     }
-    case CameraClear::Depth:
-        glClear(GL_DEPTH_BUFFER_BIT);
-        break;
     case CameraClear::Nothing:
         break;
     }
 
     const glm::mat4 view = camera.viewMatrix();
-    std::vector<const MeshItem*> opaque;
-    std::vector<std::pair<float, const MeshItem*>> seeThrough;
+    std::vector<std::pair<float, const MeshItem*>> opaque, seeThrough;
     // Renderers outside the frustum would only cost vertex work and clipping; they still count
     // as drawn by this camera, so animations culled by their renderers keep stepping as before.
     const ViewVolume volume(camera, width, height);
@@ -479,78 +603,152 @@ void SceneRenderer::drawCamera(const Camera& camera, const SceneFrame& frame, in
         item.renderer->drawnInPass = MeshRenderer::drawPasses;
         if (!volume.reaches({item.centre, item.radius}))
             continue;
-        if (item.color.a < 1)
-            seeThrough.emplace_back((view * Vec4(item.centre, 1)).z, &item);
-        else
-            opaque.push_back(&item);
+        const float depth = (view * Vec4(item.centre, 1)).z;
+        (item.color.a < 1 ? seeThrough : opaque).emplace_back(depth, &item);
     }
-    if (opaque.empty() && seeThrough.empty()) {
-        drawEffects(camera, width, height);
-        return;
-    }
+    // Opaque from near to far, so nearer surfaces hide what lies behind before it is shaded;
+    // see-through from far to near, so each blends over what it is in front of.
+    std::stable_sort(opaque.begin(), opaque.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::stable_sort(seeThrough.begin(), seeThrough.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
 
-    meshProgram_.use();
-    const glm::mat4 viewProj = camera.viewProjection(width, height);
-    const Vec3 eye = camera.entity().position();
-    glUniformMatrix4fv(mesh_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform3fv(mesh_.cameraPos, 1, glm::value_ptr(eye));
-    glUniform3fv(mesh_.sunDir, 1, glm::value_ptr(frame.sunDirection));
-    glUniform3fv(mesh_.sunColor, 1, glm::value_ptr(frame.sunColor));
-    glUniform3fv(mesh_.skyAmbient, 1, glm::value_ptr(frame.skyAmbient));
-    glUniform3fv(mesh_.groundAmbient, 1, glm::value_ptr(frame.groundAmbient));
-    glUniform3fv(mesh_.fogColor, 1, glm::value_ptr(frame.fogColor));
-    glUniform1f(mesh_.fogDensity, frame.fogDensity);
-    glUniform1i(mesh_.texture, 0);
+    if (!opaque.empty() || !seeThrough.empty()) {
+        FrameBlock block;
+        block.viewProj = camera.viewProjection(width, height);
+        block.cameraPos = Vec4(camera.entity().position(), 1);
+        block.sunDir = Vec4(frame.sunDirection, 0);
+        block.sunColor = Vec4(frame.sunColor, 0);
+        block.skyAmbient = Vec4(frame.skyAmbient, 0);
+        block.groundAmbient = Vec4(frame.groundAmbient, 0);
+        block.fogColor = Vec4(frame.fogColor, frame.fogDensity);
+        glBindBuffer(GL_UNIFORM_BUFFER, frameBlock_);
+        // A fresh store each camera: the driver need not wait for draws that read the last.
+        glBufferData(GL_UNIFORM_BUFFER, sizeof block, &block, GL_STREAM_DRAW);
+        glBindBufferBase(GL_UNIFORM_BUFFER, kFrameBinding, frameBlock_);
+        glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    }
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
 
-    const auto drawItem = [&](const MeshItem& item) {
-        std::array<Vec3, kMaxLocalLights> pos{}, color{}, dir{};
-        std::array<float, kMaxLocalLights> range{};
-        std::array<Vec2, kMaxLocalLights> cone{};
-        for (int k = 0; k < item.lightCount; ++k) {
-            const LocalLight& l = frame.lights[static_cast<std::size_t>(item.lights[k])];
-            pos[k] = l.position;
-            color[k] = l.color;
-            dir[k] = l.direction;
-            range[k] = l.range;
-            cone[k] = l.spotCos;
+    // Meshes alike (same program, shape, picture and winding, no lights of their own) go out
+    // together as one instanced draw; the opaque ones gathered wherever they are in the near
+    // to far order, the see-through ones only when they follow each other in it.
+    struct Batch {
+        unsigned variant = 0;
+        const MeshItem* first = nullptr; // its lights and what the batch shares
+        std::vector<Instance> instances;
+    };
+    const auto variantOf = [](const MeshItem& item, unsigned base) {
+        return base | (item.texture ? kTextured : 0u) | (item.lightCount > 0 ? kLights : 0u);
+    };
+    const auto alike = [](const Batch& b, unsigned variant, const MeshItem& item) {
+        return b.variant == variant && !(variant & kLights) &&
+               b.first->renderer->mesh == item.renderer->mesh && b.first->texture == item.texture &&
+               b.first->mirrored == item.mirrored;
+    };
+    const auto instance = [](const MeshItem& item) {
+        return Instance{item.model, item.normalMatrix, item.color};
+    };
+    std::vector<Batch> opaqueBatches, seeThroughBatches;
+    for (const auto& [depth, item] : opaque) {
+        const unsigned variant = variantOf(*item, 0);
+        auto it = std::find_if(opaqueBatches.begin(), opaqueBatches.end(),
+                               [&](const Batch& b) { return alike(b, variant, *item); });
+        if (it == opaqueBatches.end())
+            it = opaqueBatches.insert(opaqueBatches.end(), Batch{variant, item, {}});
+        it->instances.push_back(instance(*item));
+    }
+    for (const auto& [depth, item] : seeThrough) {
+        const unsigned variant = variantOf(*item, kSeeThrough);
+        if (seeThroughBatches.empty() || !alike(seeThroughBatches.back(), variant, *item))
+            seeThroughBatches.push_back(Batch{variant, item, {}});
+        seeThroughBatches.back().instances.push_back(instance(*item));
+    }
+    std::vector<Instance> instances;
+    instances.reserve(opaque.size() + seeThrough.size());
+    for (const std::vector<Batch>* list : {&opaqueBatches, &seeThroughBatches})
+        for (const Batch& b : *list)
+            instances.insert(instances.end(), b.instances.begin(), b.instances.end());
+    if (!instances.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
+                     instances.data(), GL_STREAM_DRAW);
+    }
+
+    // What the last draw left bound, so a draw sets only what changes.
+    const MeshProgram* usedProgram = nullptr;
+    GLuint usedTexture = 0;
+    GLenum usedWinding = 0;
+    std::size_t nextInstance = 0;
+    const auto drawBatch = [&](const Batch& batch) {
+        const MeshItem& item = *batch.first;
+        const MeshProgram& m = meshProgram(batch.variant);
+        if (&m != usedProgram) {
+            m.program->use();
+            usedProgram = &m;
         }
-        glUniformMatrix4fv(mesh_.model, 1, GL_FALSE, glm::value_ptr(item.model));
-        glUniformMatrix3fv(mesh_.normalMatrix, 1, GL_FALSE, glm::value_ptr(item.normalMatrix));
-        glUniform4fv(mesh_.color, 1, glm::value_ptr(item.color));
-        glUniform1i(mesh_.lightCount, item.lightCount);
-        glUniform3fv(mesh_.lightPos, kMaxLocalLights, glm::value_ptr(pos[0]));
-        glUniform3fv(mesh_.lightColor, kMaxLocalLights, glm::value_ptr(color[0]));
-        glUniform3fv(mesh_.spotDir, kMaxLocalLights, glm::value_ptr(dir[0]));
-        glUniform1fv(mesh_.lightRange, kMaxLocalLights, range.data());
-        glUniform2fv(mesh_.spotCos, kMaxLocalLights, glm::value_ptr(cone[0]));
-        glUniform1i(mesh_.useTexture, item.texture != 0);
-        glBindTexture(GL_TEXTURE_2D, item.texture);
-        glFrontFace(item.mirrored ? GL_CW : GL_CCW);
+        if (item.lightCount > 0) {
+            std::array<Vec3, kMaxLocalLights> pos{}, color{}, dir{};
+            std::array<float, kMaxLocalLights> range{};
+            std::array<Vec2, kMaxLocalLights> cone{};
+            for (int k = 0; k < item.lightCount; ++k) {
+                const LocalLight& l = frame.lights[static_cast<std::size_t>(item.lights[k])];
+                pos[k] = l.position;
+                color[k] = l.color;
+                dir[k] = l.direction;
+                range[k] = l.range;
+                cone[k] = l.spotCos;
+            }
+            glUniform1i(m.lightCount, item.lightCount);
+            glUniform3fv(m.lightPos, item.lightCount, glm::value_ptr(pos[0]));
+            glUniform3fv(m.lightColor, item.lightCount, glm::value_ptr(color[0]));
+            glUniform3fv(m.spotDir, item.lightCount, glm::value_ptr(dir[0]));
+            glUniform1fv(m.lightRange, item.lightCount, range.data());
+            glUniform2fv(m.spotCos, item.lightCount, glm::value_ptr(cone[0]));
+        }
+        if (item.texture && item.texture != usedTexture) {
+            glBindTexture(GL_TEXTURE_2D, item.texture);
+            usedTexture = item.texture;
+        }
+        if (const GLenum winding = item.mirrored ? GL_CW : GL_CCW; winding != usedWinding) {
+            glFrontFace(winding);
+            usedWinding = winding;
+        }
         const GpuMesh& g = meshes_[static_cast<std::size_t>(item.renderer->mesh)];
         glBindVertexArray(g.vao);
-        glDrawArrays(GL_TRIANGLES, 0, g.count);
+        pointInstances(nextInstance);
+        const auto count = static_cast<GLsizei>(batch.instances.size());
+        glDrawArraysInstanced(GL_TRIANGLES, 0, g.count, count);
+        nextInstance += batch.instances.size();
     };
 
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    glUniform1i(mesh_.opaque, 1);
-    for (const MeshItem* item : opaque)
-        drawItem(*item);
+    if (srgbFramebuffer_)
+        glEnable(GL_FRAMEBUFFER_SRGB);
+    for (const Batch& batch : opaqueBatches)
+        drawBatch(batch);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+
+    if (camera.clear == CameraClear::Skybox) {
+        drawSky(camera, frame, width, height);
+        glDepthFunc(GL_LESS);
+        glEnable(GL_CULL_FACE);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        usedProgram = nullptr;
+    }
 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    glUniform1i(mesh_.opaque, 0);
-    for (const auto& [depth, item] : seeThrough)
-        drawItem(*item);
+    for (const Batch& batch : seeThroughBatches)
+        drawBatch(batch);
     glBindTexture(GL_TEXTURE_2D, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
     drawEffects(camera, width, height);
 }
 

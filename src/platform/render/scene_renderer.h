@@ -4,7 +4,10 @@
 // holds. Opaque meshes first, then the see-through ones (alpha below 1) from far to near with
 // blending. Lighting: the first directional light (or a default sun), up to four spot or point
 // lights per mesh, the scene's ambient light with a hint of sky above and ground below, and
-// its fog. Colours are lit in linear space and written back as sRGB. Particles and lines
+// its fog. Colours are lit in linear space and written back as sRGB (by the framebuffer where
+// it can, else by the shader). Opaque meshes are drawn from near to far so the depth test
+// spares the hidden pixels their shading, and the sky after them where nothing covers it.
+// Particles and lines
 // come last: unlit camera-facing pieces in their own colours, blended from far to near,
 // hidden by what is nearer but hiding nothing themselves.
 
@@ -12,6 +15,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -43,25 +47,32 @@ class SceneRenderer {
         GLuint vao = 0, vbo = 0;
         GLsizei count = 0;
     };
-    struct MeshUniforms {
-        GLint model, normalMatrix, viewProj, color, useTexture, texture, cameraPos, sunDir,
-            sunColor, skyAmbient, groundAmbient, fogColor, fogDensity, lightCount, lightPos,
-            lightColor, lightRange, spotDir, spotCos, opaque;
+    // One compiled variant of the mesh program and where its per-mesh uniforms live.
+    struct MeshProgram {
+        std::unique_ptr<GlProgram> program;
+        GLint texture = -1, lightCount = -1, lightPos = -1, lightColor = -1, lightRange = -1,
+              spotDir = -1, spotCos = -1;
     };
+    enum VariantBit : unsigned { kTextured = 1, kLights = 2, kSeeThrough = 4 };
     struct SkyUniforms {
         GLint inverseViewProj, top, bottom, horizon, horizonAmount;
     };
+    MeshProgram& meshProgram(unsigned variant);
     void drawCamera(const Camera& camera, const SceneFrame& frame, int width, int height);
     void drawSky(const Camera& camera, const SceneFrame& frame, int width, int height);
     void drawEffects(const Camera& camera, int width, int height);
 
     PictureTextures textures_;
-    GlProgram meshProgram_;
+    // Made on first use: most scenes need two or three of the eight.
+    std::array<MeshProgram, 8> meshPrograms_{};
+    // Whether the framebuffer encodes sRGB on write (GL_FRAMEBUFFER_SRGB works on it).
+    bool srgbFramebuffer_ = false;
+    GLuint frameBlock_ = 0;
+    GLuint instanceVbo_ = 0; // this camera's meshes, batch after batch
     GlProgram skyProgram_;
     GlProgram effectProgram_;
     GLint effectViewProj_ = -1;
     GLuint effectVao_ = 0, effectVbo_ = 0;
-    MeshUniforms mesh_{};
     SkyUniforms sky_{};
     std::array<GpuMesh, 6> meshes_{};
     GLuint skyVao_ = 0;
