@@ -5,7 +5,10 @@
 #include "platform/scene/content.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -41,6 +44,28 @@ void main() {
         colour = tint;
 }
 )";
+
+// The colour of every pixel on the picture's outer edge, when they all have the same one.
+std::optional<Color> uniformEdge(const Image& image) {
+    if (image.width <= 0 || image.height <= 0)
+        return std::nullopt;
+    const auto pixel = [&](int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                               static_cast<std::size_t>(x)) *
+                              4;
+        return std::array<std::uint8_t, 4>{image.rgba[i], image.rgba[i + 1], image.rgba[i + 2],
+                                           image.rgba[i + 3]};
+    };
+    const auto first = pixel(0, 0);
+    for (int x = 0; x < image.width; ++x)
+        if (pixel(x, 0) != first || pixel(x, image.height - 1) != first)
+            return std::nullopt;
+    for (int y = 0; y < image.height; ++y)
+        if (pixel(0, y) != first || pixel(image.width - 1, y) != first)
+            return std::nullopt;
+    const auto unit = [](std::uint8_t v) { return static_cast<float>(v) / 255.0f; };
+    return Color{unit(first[0]), unit(first[1]), unit(first[2]), unit(first[3])};
+}
 
 Color clamped(Color c) {
     return {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f),
@@ -93,6 +118,8 @@ GLuint GuiRenderer::picture(const std::string& id) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        if (const std::optional<Color> edge = uniformEdge(image))
+            edgeColours_.emplace(texture, *edge);
     } catch (const std::exception& e) {
         log::error("picture \"" + id + "\" cannot be drawn: " + e.what());
         texture = 0; // drawn as nothing from now on, reported once
@@ -159,6 +186,35 @@ void GuiRenderer::quad(const Rect& rect, const Color& tint, GLuint texture, int 
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
+void GuiRenderer::drawMask(const Rect& drawn, const Color& tint, GLuint texture) {
+    const Vec2 screen{static_cast<float>(width_), static_cast<float>(height_)};
+    const auto edge = edgeColours_.find(texture);
+    if (edge == edgeColours_.end()) {
+        quad({0, 0, screen.x, screen.y}, tint, texture, 0, 0, maskTextureSpan(drawn, screen));
+        return;
+    }
+    // The border is one colour: the picture itself where it is drawn, and around it flat
+    // quads, with no texture to sample (a scope's black surround is most of a wide screen).
+    quad(drawn, tint, texture, 0);
+    const Color c = clamped(tint);
+    const Color& b = edge->second;
+    const Color border{b.r * c.r, b.g * c.g, b.b * c.b, b.a * c.a};
+    const bool opaque = border.a >= 1.0f;
+    if (opaque)
+        glDisable(GL_BLEND);
+    const float left = drawn.x, right = drawn.x + drawn.width;
+    const float top = drawn.y, bottom = drawn.y + drawn.height;
+    const Rect bands[] = {{0, 0, screen.x, top},
+                          {0, bottom, screen.x, screen.y - bottom},
+                          {0, top, left, drawn.height},
+                          {right, top, screen.x - right, drawn.height}};
+    for (const Rect& r : bands)
+        if (r.width > 0 && r.height > 0)
+            quad(r, border, 0, 2);
+    if (opaque)
+        glEnable(GL_BLEND);
+}
+
 void GuiRenderer::drawText(const GuiElement& e) {
     const int size = e.fontSize > 0 ? e.fontSize : FontLibrary::kDefaultSize;
     const float lineHeight = FontLibrary::lineHeight(size);
@@ -220,9 +276,7 @@ void GuiRenderer::draw(const std::vector<GuiElement>& elements, int width, int h
                 if (!e.interactive) // a button that cannot be pressed reads as dimmed
                     tint = {tint.r * 0.55f, tint.g * 0.55f, tint.b * 0.55f, tint.a * 0.8f};
                 if (e.fit == PictureFit::Mask) {
-                    const Vec2 screen{static_cast<float>(width), static_cast<float>(height)};
-                    quad({0, 0, screen.x, screen.y}, tint, texture, 0, 0,
-                         maskTextureSpan(e.drawn, screen));
+                    drawMask(e.drawn, tint, texture);
                 } else {
                     quad(e.drawn, tint, texture, 0, e.rotation);
                 }

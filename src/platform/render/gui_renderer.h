@@ -16,7 +16,7 @@ namespace platform {
 class ContentLibrary;
 
 class GuiRenderer {
-public:
+  public:
     GuiRenderer(ContentLibrary& content, const FontLibrary& fonts);
     ~GuiRenderer();
     GuiRenderer(const GuiRenderer&) = delete;
@@ -26,7 +26,7 @@ public:
     // The texture of a picture, painted on first use and kept (0 when it cannot be drawn).
     GLuint picture(const std::string& id);
 
-private:
+  private:
     struct GlyphSlot {
         int page = -1;
         Vec4 uv{0};
@@ -34,6 +34,8 @@ private:
     };
     const GlyphSlot& glyph(const std::string& font, int size, char32_t cp);
     void drawText(const GuiElement& e);
+    // A picture drawn at `drawn` whose border colour is carried out to the screen's edges.
+    void drawMask(const Rect& drawn, const Color& tint, GLuint texture);
     void quad(const Rect& rect, const Color& tint, GLuint texture, int mode, float degrees = 0,
               Vec4 uv = {0, 0, 1, 1});
 
@@ -44,6 +46,8 @@ private:
     GLint uRect_, uRotation_, uScreen_, uUv_, uTint_, uMode_;
     int width_ = 0, height_ = 0;
     std::map<std::string, GLuint, std::less<>> pictures_;
+    // The one colour all around a picture's edge, for the textures that have one.
+    std::map<GLuint, Color> edgeColours_;
     // Glyph atlas pages (one channel), filled shelf by shelf.
     static constexpr int kPageSize = 1024;
     std::vector<GLuint> pages_;
