@@ -815,7 +815,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadDescription{"UnknownRoundIcon",
                        "{kind: icon_button, icon: play, color: [0, 0, 0], accent: [1, 1, 1]}",
                        "icon",
-                       "unknown icon \"play\" (expected one of next, retry, pause, resume)"},
+                       "unknown icon \"play\" (expected one of next, retry, pause, resume, close)"},
         BadDescription{"IconButtonWithoutAccent",
                        "{kind: icon_button, icon: next, color: [0, 0, 0]}", "accent", "missing"},
         BadDescription{"UnknownBadgeMark",

@@ -248,6 +248,7 @@ int run(const Options& o) {
         eo.width = o.width;
         eo.height = o.height;
         eo.seed = o.seed;
+        eo.ads.behaviour = o.ads;
         Engine engine(eo, registerGameScripts);
         platform::checkCatalogues(engine.content()); // a bad picture or sound stops every build
 

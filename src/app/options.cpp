@@ -129,12 +129,12 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
         } else if (a == "--ads") {
-            if (!value(o.ads))
-                return std::nullopt;
-            if (o.ads != "watch" && o.ads != "close" && o.ads != "fail") {
-                error = "--ads takes watch, close or fail";
+            const auto behaviour = value(v) ? platform::adsBehaviourNamed(v) : std::nullopt;
+            if (!behaviour) {
+                error = error.empty() ? "--ads takes watch, close or fail" : error;
                 return std::nullopt;
             }
+            o.ads = *behaviour;
         } else if (a == "--screenshot") {
             if (!value(o.screenshotFile))
                 return std::nullopt;

@@ -1,6 +1,8 @@
 #pragma once
 // The command line of the binary (a fixed contract that tests and tools rely on).
 
+#include "platform/ads.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,7 +29,9 @@ struct Options {
     std::string inputFile;
     std::string traceFile; // "-" is standard output
     std::uint32_t seed = 1;
-    std::string ads = "watch";
+    // How the rewarded videos go; none given, the person at the screen decides (waits to the
+    // end for the reward, or presses close).
+    platform::AdsBehaviour ads = platform::AdsBehaviour::Player;
     std::string screenshotFile;
     std::optional<double> screenshotAt;
     bool help = false;

@@ -47,6 +47,7 @@ Engine::Engine(const EngineOptions& options,
     random::seed(options.seed);
     prefs_ = options.dataDir.empty() ? PrefsStore::inMemory() : PrefsStore::open(options.dataDir);
     analytics_ = std::make_unique<Analytics>(options.dataDir);
+    ads_ = std::make_unique<Ads>(options.ads);
     content_ = std::make_unique<ContentLibrary>(options.contentDir);
     loadFonts();
     world_ = std::make_unique<World>(registry_);
@@ -74,6 +75,7 @@ Engine::Engine(const EngineOptions& options,
     gui::install(&gui_);
     prefs::install(prefs_.get());
     analytics::install(analytics_.get());
+    ads::install(ads_.get());
     audio::install(&silence_);
     scenes::install(scenes_.get());
     trace::setStamp([this] { return std::pair{clock_.realTime(), clock_.frameCount()}; });
@@ -86,6 +88,7 @@ Engine::~Engine() {
     audio::install(nullptr);
     prefs::install(nullptr);
     analytics::install(nullptr);
+    ads::install(nullptr);
     gui::install(nullptr);
     input::install(nullptr);
     time::install(nullptr);
@@ -123,6 +126,14 @@ void Engine::runFrame(double realSeconds) {
     scenes_->applyPending();
     // 2. Input.
     input_.sample(screen::height());
+    //    Then the advertising service, by real time: a load that is due reports, a shown
+    //    video plays or is closed; their callbacks run here.
+    const Vec2 screenSize{static_cast<float>(screen::width()),
+                          static_cast<float>(screen::height())};
+    // A video on screen takes the pointer, the press that closes it included: the game
+    // beneath gets no press, release or click in this frame.
+    const bool covered = ads_->coversScreen();
+    ads_->advance(realSeconds, input_, screenSize);
     // 3. "First frame" for every active script not yet started, so that one created during
     //    the last frame starts before this frame's physics steps. A script gets no other
     //    frame moment (physics step, every frame, late frame, GUI pass) before its first frame,
@@ -135,9 +146,12 @@ void Engine::runFrame(double realSeconds) {
         physics_.step(clock_.fixedDeltaTime());
     }
     // 5. Pointer press, release, enter and leave on screen elements; then the touch gestures
-    //    (a touch that begins on a screen element is not theirs).
-    pointer_.dispatch(*world_, input_, screen::height());
-    gestures_.update(*world_, input_, gui_, screen::height(), clock_.realTime());
+    //    (a touch that begins on a screen element is not theirs). Neither while a video
+    //    covers the screen.
+    if (!covered) {
+        pointer_.dispatch(*world_, input_, screen::height());
+        gestures_.update(*world_, input_, gui_, screen::height(), clock_.realTime());
+    }
     // 6. "Every frame".
     world_->dispatch(FrameMoment::Frame);
     // 7. Timed sequences, in the order they were started.
@@ -161,10 +175,11 @@ void Engine::runFrame(double realSeconds) {
     const Vec2 pressAt = input_.pointerPressPosition();
     const Vec2 at = input_.pointerPosition();
     const float h = static_cast<float>(screen::height());
-    gui_.setPointerClick(input_.pointerReleasedThisFrame(), {pressAt.x, h - pressAt.y},
+    gui_.setPointerClick(!covered && input_.pointerReleasedThisFrame(), {pressAt.x, h - pressAt.y},
                          {at.x, h - at.y});
     gui_.beginImmediatePass();
     world_->dispatch(FrameMoment::Gui);
+    gui_.setOverlay(ads_->screen(screenSize));
     gui_.buildFrame(*world_);
     if (drawer_)
         drawer_->drawGui(gui_);

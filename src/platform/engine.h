@@ -3,6 +3,7 @@
 // catalogue, run frame by frame in the one frame order that every script relies on (see
 // Engine::runFrame).
 
+#include "platform/ads.h"
 #include "platform/analytics.h"
 #include "platform/audio.h"
 #include "platform/gestures.h"
@@ -28,6 +29,7 @@ struct EngineOptions {
     int width = 960;
     int height = 640;
     std::uint32_t seed = 1;
+    DesktopAdsSettings ads;
 };
 
 // Draws a frame, in the window build: the cameras at their place in the frame order, then
@@ -61,6 +63,7 @@ class Engine {
     ContentLibrary& content() { return *content_; }
     PrefsStore& prefs() { return *prefs_; }
     Analytics& analytics() { return *analytics_; }
+    Ads& ads() { return *ads_; }
     const ComponentRegistry& registry() const { return registry_; }
     PointerRouter& pointer() { return pointer_; }
     PhysicsWorld& physics() { return physics_; }
@@ -81,6 +84,7 @@ class Engine {
     SilentAudio silence_;
     std::unique_ptr<PrefsStore> prefs_;
     std::unique_ptr<Analytics> analytics_;
+    std::unique_ptr<Ads> ads_;
     std::unique_ptr<ContentLibrary> content_;
     Tweens tweens_;
     PhysicsWorld physics_; // before the world: it outlives the entities' colliders

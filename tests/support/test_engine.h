@@ -14,9 +14,11 @@ inline std::filesystem::path fixture(const std::string& name) {
 }
 
 struct TestEngine {
+    // `ads` sets how the desktop advertising provider's videos go.
     explicit TestEngine(int width = 960, int height = 640,
-                        const std::filesystem::path& content = fixture("minimal"))
-        : engine(options(width, height, content), app::registerGameScripts) {
+                        const std::filesystem::path& content = fixture("minimal"),
+                        platform::DesktopAdsSettings ads = {})
+        : engine(options(width, height, content, std::move(ads)), app::registerGameScripts) {
         platform::log::setQuiet(true);
     }
     ~TestEngine() { platform::log::setQuiet(false); }
@@ -41,8 +43,10 @@ struct TestEngine {
     platform::Engine engine;
 
   private:
-    static platform::EngineOptions options(int w, int h, const std::filesystem::path& content) {
+    static platform::EngineOptions options(int w, int h, const std::filesystem::path& content,
+                                           platform::DesktopAdsSettings ads) {
         platform::EngineOptions o;
+        o.ads = std::move(ads);
         o.contentDir = content;
         o.width = w;
         o.height = h;

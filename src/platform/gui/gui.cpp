@@ -142,6 +142,7 @@ void GuiSystem::buildFrame(const World& world) {
 
     for (auto& g : immediate_)
         frame_.push_back(g);
+    frame_.insert(frame_.end(), overlay_.begin(), overlay_.end());
     fitPictures();
 }
 

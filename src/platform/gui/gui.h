@@ -1,7 +1,7 @@
 #pragma once
 // The screen GUI of one frame: every visible element in drawing order (GUI textures and texts
-// by z, then canvases by sort order, then the immediate-mode GUI), as the renderer draws it,
-// the "ui" dump lists it and the input timeline's `click NAME` finds it.
+// by z, then canvases by sort order, then the immediate-mode GUI, then the overlay), as the
+// renderer draws it, the "ui" dump lists it and the input timeline's `click NAME` finds it.
 
 #include "platform/gui/picture_fit.h"
 #include "platform/gui/text.h"
@@ -43,6 +43,8 @@ class GuiSystem {
     // The immediate-mode draws of the pass now running are collected here.
     void beginImmediatePass();
     void addImmediate(GuiElement element) { immediate_.push_back(std::move(element)); }
+    // Drawn over everything else from the next gathering on (a full-screen video, say).
+    void setOverlay(std::vector<GuiElement> elements) { overlay_ = std::move(elements); }
     // The primary pointer's press and release positions (top-left, y down) when it was
     // released this frame; immediate-mode buttons read it.
     void setPointerClick(bool released, Vec2 pressedAt, Vec2 releasedAt);
@@ -63,6 +65,7 @@ class GuiSystem {
     FontLibrary fonts_;
     std::map<std::string, PictureShape, std::less<>> shapes_; // by picture id
     std::vector<GuiElement> immediate_;
+    std::vector<GuiElement> overlay_;
     std::vector<GuiElement> frame_;
     bool released_ = false;
     Vec2 pressedAt_{0}, releasedAt_{0};

@@ -10,8 +10,8 @@ namespace {
 
 // --- Icons, in units of their size (centred on the origin, about -0.5 to 0.5) ----------------
 
-constexpr std::array<std::string_view, 8> kButtonIcons{
-    "play", "grid", "question", "arrow_left", "arrow_right", "house", "crosshair", "retry"};
+constexpr std::array<std::string_view, 9> kButtonIcons{
+    "play", "grid", "question", "arrow_left", "arrow_right", "house", "crosshair", "retry", "skip"};
 
 float crosshairIcon(V q) {
     const float t = 0.055f;
@@ -74,6 +74,12 @@ float buttonIcon(int icon, V q) {
                            0.02f;
         return unite(body, head);
     }
+    case 8: { // skip: two triangles running into a bar
+        const float h = 0.3f;
+        const float first = polygon(q, {V(-0.44f, -h), V(-0.06f, 0.f), V(-0.44f, h)}) - 0.03f;
+        const float second = polygon(q, {V(-0.08f, -h), V(0.3f, 0.f), V(-0.08f, h)}) - 0.03f;
+        return unite(unite(first, second), box(q, V(0.38f, 0.f), V(0.05f, h + 0.02f), 0.02f));
+    }
     }
     return 1e6f;
 }
@@ -131,7 +137,7 @@ float helpIcon(int icon, V q) {
     return 1e6f;
 }
 
-constexpr std::array<std::string_view, 4> kRoundIcons{"next", "retry", "pause", "resume"};
+constexpr std::array<std::string_view, 5> kRoundIcons{"next", "retry", "pause", "resume", "close"};
 
 float roundIcon(int icon, V q) {
     switch (icon) {
@@ -144,6 +150,9 @@ float roundIcon(int icon, V q) {
                      box(q, V(0.16f, 0.f), V(0.085f, 0.3f), 0.03f));
     case 3:
         return buttonIcon(0, q); // resume: the play triangle
+    case 4:                      // close: a cross
+        return unite(segment(q, V(-0.26f, -0.26f), V(0.26f, 0.26f), 0.075f),
+                     segment(q, V(-0.26f, 0.26f), V(0.26f, -0.26f), 0.075f));
     }
     return 1e6f;
 }
