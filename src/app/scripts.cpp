@@ -5,6 +5,7 @@
 #include "localisation/localisation_scripts.h"
 #include "missions/missions_scripts.h"
 #include "platform/scene/registry.h"
+#include "services/services_scripts.h"
 #include "sniper/sniper_scripts.h"
 #include "ui/ui_scripts.h"
 
@@ -17,6 +18,7 @@ void registerGameScripts(platform::ComponentRegistry& r) {
     game::registerUiScripts(r);
     game::registerSniperScripts(r);
     game::registerActorScripts(r);
+    game::registerServiceScripts(r);
 }
 
 } // namespace app
