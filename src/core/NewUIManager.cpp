@@ -4,6 +4,8 @@
 #include "platform/prefs.h"
 #include "platform/scene/entity.h"
 #include "platform/scene/scenes.h"
+#include "services/JCBridge.h"
+#include "services/MobileAdsHandler.h"
 
 #include <utility>
 
@@ -12,8 +14,10 @@ namespace game {
 void NewUIManager::describe(platform::Fields<NewUIManager>& f) {
     f.field("continueButton", &NewUIManager::continueButton)
         .field("restartButton", &NewUIManager::restartButton)
+        .field("skipbutton", &NewUIManager::skipbutton)
         .operation("Continue", &NewUIManager::Continue)
-        .operation("Restart", &NewUIManager::Restart);
+        .operation("Restart", &NewUIManager::Restart)
+        .operation("SkipLevel", &NewUIManager::SkipLevel);
 }
 
 void NewUIManager::onCreated() {
@@ -45,6 +49,12 @@ void NewUIManager::OnCompleted(bool isCompleted) {
     DeactiveButtons();
     (isCompleted ? continueButton : restartButton)->setActive(true);
     deadCount = isCompleted ? 0 : platform::nextCount(deadCount);
+    if (deadCount < 2)
+        return;
+    // Decided once, as it appears: a video that finishes loading later does not enable it.
+    const MobileAdsHandler* ads = MobileAdsHandler::instance.get();
+    skipbutton->entity().setActive(true);
+    skipbutton->interactable = ads && ads->rewardBasedVideo && ads->rewardBasedVideo->isLoaded();
 }
 
 void NewUIManager::Continue() {
@@ -56,9 +66,14 @@ void NewUIManager::Restart() {
     platform::scenes::load("Story_Target");
 }
 
+void NewUIManager::SkipLevel() {
+    JCBridge::LaunchRewardVideoAd();
+}
+
 void NewUIManager::DeactiveButtons() {
     continueButton->setActive(false);
     restartButton->setActive(false);
+    skipbutton->entity().setActive(false);
 }
 
 } // namespace game

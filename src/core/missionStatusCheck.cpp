@@ -1,17 +1,21 @@
 #include "core/missionStatusCheck.h"
 
 #include "core/CheckEssential.h"
+#include "core/NewUIManager.h"
 #include "missions/MissionStringSelection.h"
 #include "platform/gui/screen.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/scene/entity.h"
+#include "platform/scene/scenes.h"
 #include "platform/time.h"
 #include "platform/tween.h"
+#include "services/JCBridge.h"
 #include "services/MobileAdsHandler.h"
 #include "sniper/Gun.h"
 
 #include <cmath>
+#include <utility>
 
 namespace game {
 namespace {
@@ -60,6 +64,13 @@ void missionStatusCheck::onCreated() {
     leveNum = platform::prefs::getInt("countLevelNum", 1);
     CheckEssential::addEssentialIfMissing();
     platform::log::dev("startLevel_ " + std::to_string(leveNum));
+    skipToken_ = MobileAdsHandler::OnRewardVideoClosed.subscribe([this] { SkipMission(); });
+}
+
+// One level, one subscription: a granted video advances the mission by exactly one.
+void missionStatusCheck::onDestroyed() {
+    if (skipToken_ != 0)
+        MobileAdsHandler::OnRewardVideoClosed.unsubscribe(std::exchange(skipToken_, 0));
 }
 
 void missionStatusCheck::onFirstFrame() {
@@ -157,6 +168,21 @@ void missionStatusCheck::sendProgression(platform::ProgressionStatus status,
                                          const std::string& prefix) const {
     if (MobileAdsHandler::instance)
         platform::analytics::progression(status, prefix + std::to_string(leveNum));
+}
+
+void missionStatusCheck::SkipMission() {
+    if (JCBridge::rewardVideoStatus != RewardVideoStatus::giveReward)
+        return; // closed early: the result and its buttons stay as they are
+    const int next = MissionStringSelection::LevelSelection =
+        platform::nextCount(MissionStringSelection::LevelSelection);
+    if (next > kLastMission) {
+        platform::prefs::setInt("LevelSelectionValue", 1);
+    } else {
+        platform::prefs::setInt("LevelSelectionValue", next);
+        platform::log::dev("MissionStringSelection.LevelSelection = " + std::to_string(next));
+    }
+    platform::scenes::load("Story_Target");
+    NewUIManager::deadCount = 0;
 }
 
 // After the last mission the stored choice wraps to the first; the current number stays

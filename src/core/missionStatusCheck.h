@@ -2,7 +2,7 @@
 // The level's clock, time limit and remaining-target counter: decides the outcome, shows it
 // on the level's result canvas (the panel drops in, the word is typed letter by letter),
 // stores the progress, sends the progression events and raises OnCompleted when the result
-// is fully on screen.
+// is fully on screen. While it lives, a rewarded video watched to its end skips the mission.
 
 #include "platform/analytics.h"
 #include "platform/audio.h"
@@ -40,6 +40,7 @@ class missionStatusCheck : public platform::Component {
     void onCreated() override;
     void onFirstFrame() override;
     void onLateFrame() override;
+    void onDestroyed() override;
 
   private:
     platform::Task TimeUpOutcome();
@@ -49,8 +50,11 @@ class missionStatusCheck : public platform::Component {
     platform::Task TypingEffect(std::string word, bool accomplished);
     void sendProgression(platform::ProgressionStatus status, const std::string& prefix) const;
     void StoreNextMission() const;
+    // A rewarded video has closed: with its reward granted, the next mission is briefed.
+    void SkipMission();
 
     bool missingSourceReported_ = false;
+    int skipToken_ = 0; // the subscription to MobileAdsHandler::OnRewardVideoClosed
 };
 
 } // namespace game
