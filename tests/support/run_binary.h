@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -117,8 +118,10 @@ inline GameRun runGame(const std::vector<std::string>& args, const std::filesyst
 class RunCache {
   public:
     explicit RunCache(std::string prefix) : prefix_(std::move(prefix)) {}
-    // `args` is the command line; "DATA" in it stands for the run's data folder.
-    const GameRun& get(const std::string& key, std::vector<std::string> args) {
+    // `args` is the command line; "DATA" in it stands for the run's data folder. `prepare`,
+    // when given, gets that folder first (to store settings the run starts with, say).
+    const GameRun& get(const std::string& key, std::vector<std::string> args,
+                       const std::function<void(const std::filesystem::path&)>& prepare = {}) {
         if (auto it = runs_.find(key); it != runs_.end())
             return it->second;
         if (work_.empty())
@@ -128,6 +131,8 @@ class RunCache {
         for (std::string& a : args)
             if (a == "DATA")
                 a = (folder / "data").string();
+        if (prepare)
+            prepare(folder / "data");
         return runs_.emplace(key, runGame(args, folder)).first->second;
     }
     void clear() {
