@@ -399,6 +399,37 @@ TEST_F(Scene, WorldQueriesFindComponentsOfATypeInTreeOrder) {
     EXPECT_EQ(w.each<Marker>().size(), 2u) << "Second's marker and the one made in the loop";
 }
 
+// The typed queries keep their lists between calls: whatever changed since must show.
+TEST_F(Scene, WorldQueriesFollowChangesMadeSinceTheLastQuery) {
+    platform::World& w = engine.world();
+    Entity& top = entity("Top");
+    Entity& child = entity("Child", &top);
+    Marker& a = top.addComponent<Marker>();
+    Other& other = child.addComponent<Other>();
+    ASSERT_THAT(w.each<Marker>(), ElementsAre(&a));
+
+    Marker& added = child.addComponent<Marker>();
+    EXPECT_THAT(w.each<Marker>(), ElementsAre(&a, &added)) << "added to an entity";
+    Entity& unborn = w.createEntity("Unborn", nullptr, 0, false);
+    Marker& waiting = unborn.addComponent<Marker>();
+    EXPECT_THAT(w.each<Marker>(true), ElementsAre(&a, &added)) << "still being built";
+    w.bringToLife(unborn);
+    EXPECT_THAT(w.each<Marker>(), ElementsAre(&a, &added, &waiting)) << "brought to life";
+    a.remove();
+    EXPECT_THAT(w.each<Marker>(true), ElementsAre(&added, &waiting)) << "removed";
+    child.setParent(&unborn);
+    EXPECT_THAT(w.each<Marker>(), ElementsAre(&waiting, &added)) << "moved under another";
+    const std::vector<Component*> both = w.eachOfAny<Marker, Other>();
+    EXPECT_THAT(both, ElementsAre(&waiting, &other, &added))
+        << "one entity's own in the order they were added";
+    const std::vector<Component*> markers = w.eachOfAny<Marker, SpecialMarker>();
+    EXPECT_THAT(markers, ElementsAre(&waiting, &added)) << "each once, whichever types it is";
+    w.destroy(unborn);
+    w.destroyMarked(0);
+    EXPECT_THAT(w.each<Marker>(true), ::testing::IsEmpty()) << "destroyed with its children";
+    EXPECT_EQ(w.first<Other>(true), nullptr);
+}
+
 // --- Static events ----------------------------------------------------------------------------
 
 TEST(StaticEvent, StartsWithOneHandlerThatDoesNothing) {

@@ -244,6 +244,7 @@ Component& Entity::attach(std::unique_ptr<Component> component) {
     if (!component->type_)
         component->type_ = world_->registry().find(typeid(*component));
     components_.push_back(std::move(component));
+    world_->membersChanged();
     return *components_.back();
 }
 

@@ -9,6 +9,46 @@ namespace platform {
 
 World::World(const ComponentRegistry& registry) : registry_(registry) {}
 
+namespace {
+// Entities still being built are not there yet; inactive ones are, for queries that ask.
+void gatherTyped(const Entity& e, void* (*match)(Component&), auto& out, std::size_t& order) {
+    if (!e.live())
+        return;
+    for (const auto& c : e.components()) {
+        if (void* typed = match(*c))
+            out.push_back({c.get(), typed, order});
+        ++order;
+    }
+    for (const auto& child : e.children())
+        gatherTyped(*child, match, out, order);
+}
+} // namespace
+
+const std::vector<World::TypedMember>& World::membersOfType(std::type_index type,
+                                                            TypeMatch match) const {
+    TypedList& list = typed_[type];
+    if (list.version != membersVersion_) {
+        list.members.clear();
+        std::size_t order = 0;
+        for (const auto& root : roots_)
+            gatherTyped(*root, match, list.members, order);
+        list.version = membersVersion_;
+    }
+    return list.members;
+}
+
+std::vector<Component*> World::merged(std::vector<const TypedMember*> members,
+                                      bool includeInactive) {
+    std::sort(members.begin(), members.end(),
+              [](const TypedMember* a, const TypedMember* b) { return a->order < b->order; });
+    std::vector<Component*> out;
+    out.reserve(members.size());
+    for (const TypedMember* m : members)
+        if (counts(*m, includeInactive) && (out.empty() || out.back() != m->component))
+            out.push_back(m->component);
+    return out;
+}
+
 World::~World() {
     // Sequences refer to entities' scripts: end them before the entities go.
     for (const auto& root : roots_)
@@ -42,6 +82,7 @@ void World::bringToLife(Entity& root) {
             markLive(*c);
     };
     markLive(root);
+    membersChanged();
     if (root.activeInHierarchy())
         root.changeActivation(true);
 }
@@ -178,6 +219,7 @@ void World::discardUnborn() {
                 prune(e->children_);
         };
     prune(roots_);
+    membersChanged();
 }
 
 void World::destroy(Entity& entity, double delaySeconds) {
@@ -233,6 +275,7 @@ void World::destroyNow(Entity& entity) {
     } else {
         std::erase_if(roots_, [&](const auto& r) { return r.get() == &entity; });
     }
+    membersChanged();
 }
 
 void World::unloadScene(int sceneHandle) {

@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -69,6 +71,9 @@ class World {
     template <class T> std::vector<T*> each(bool includeInactive = false) const;
     // The first of each<T>(includeInactive), or nullptr.
     template <class T> T* first(bool includeInactive = false) const;
+    // Every component that is one of the types Ts, in one list in tree order (each entity's
+    // own in the order they were added), as each<T> finds them.
+    template <class... Ts> std::vector<Component*> eachOfAny(bool includeInactive = false) const;
 
     // --- Dispatch ------------------------------------------------------------------------------
     // Calls `moment` on every active, enabled, started component that has it, in tree order,
@@ -86,15 +91,32 @@ class World {
     std::unique_ptr<Entity> takeRoot(Entity& entity);
     void addRoot(std::unique_ptr<Entity> entity);
     // An entity was made or moved: the passes put their members in the new order.
-    void treeChanged() { orderStale_ = true; }
+    void treeChanged() {
+        orderStale_ = true;
+        membersChanged();
+    }
+    // Components or entities came or went, or came to life: the typed queries look again.
+    void membersChanged() { ++membersVersion_; }
     // Lifecycle hooks: `c` came to life on an active entity, or stopped being there.
     void listen(Component& c);
     void unlisten(Component& c);
 
   private:
-    // Calls `visit` on every T of the live tree in tree order until it returns false.
-    template <class T, class Visit>
-    bool visitEach(const Entity& e, bool includeInactive, Visit& visit) const;
+    // Every component of one type on the live tree, in tree order, active or not, kept until
+    // the tree's members change: each<T>() then only filters by the cached active flags.
+    struct TypedMember {
+        Component* component;
+        void* typed;       // the same object as the queried type
+        std::size_t order; // its place among every component of the tree
+    };
+    using TypeMatch = void* (*)(Component&);
+    const std::vector<TypedMember>& membersOfType(std::type_index type, TypeMatch match) const;
+    template <class T> const std::vector<TypedMember>& membersOfType() const {
+        return membersOfType(typeid(T), [](Component& c) -> void* { return dynamic_cast<T*>(&c); });
+    }
+    static bool counts(const TypedMember& m, bool includeInactive);
+    static std::vector<Component*> merged(std::vector<const TypedMember*> members,
+                                          bool includeInactive);
     void destroyNow(Entity& entity);
     void collect(std::vector<Component*>& out) const;
 
@@ -115,6 +137,12 @@ class World {
     bool leftPasses_ = false;
     bool leftStarting_ = false;
     bool orderStale_ = true;
+    std::uint64_t membersVersion_ = 1;
+    struct TypedList {
+        std::uint64_t version = 0;
+        std::vector<TypedMember> members;
+    };
+    mutable std::unordered_map<std::type_index, TypedList> typed_;
 
     const ComponentRegistry& registry_;
     Sequences sequences_;
@@ -128,41 +156,39 @@ class World {
     double lastGameTime_ = 0;
 };
 
-template <class T, class Visit>
-bool World::visitEach(const Entity& e, bool includeInactive, Visit& visit) const {
-    if (!e.live() || (!includeInactive && !e.activeSelf()))
-        return true;
-    for (const auto& c : e.components())
-        if (!c->removed())
-            if (T* t = dynamic_cast<T*>(c.get()); t && !visit(*t))
-                return false;
-    for (const auto& child : e.children())
-        if (!visitEach<T>(*child, includeInactive, visit))
-            return false;
-    return true;
+inline bool World::counts(const TypedMember& m, bool includeInactive) {
+    return !m.component->removed() &&
+           (includeInactive || m.component->entity().activeInHierarchy());
 }
 
 template <class T> std::vector<T*> World::each(bool includeInactive) const {
+    const auto& all =
+        membersOfType(typeid(T), [](Component& c) -> void* { return dynamic_cast<T*>(&c); });
     std::vector<T*> out;
-    auto add = [&out](T& t) {
-        out.push_back(&t);
-        return true;
-    };
-    for (const auto& root : roots_)
-        visitEach<T>(*root, includeInactive, add);
+    out.reserve(all.size());
+    for (const TypedMember& m : all)
+        if (counts(m, includeInactive))
+            out.push_back(static_cast<T*>(m.typed));
     return out;
 }
 
 template <class T> T* World::first(bool includeInactive) const {
-    T* found = nullptr;
-    auto take = [&found](T& t) {
-        found = &t;
-        return false;
+    const auto& all =
+        membersOfType(typeid(T), [](Component& c) -> void* { return dynamic_cast<T*>(&c); });
+    for (const TypedMember& m : all)
+        if (counts(m, includeInactive))
+            return static_cast<T*>(m.typed);
+    return nullptr;
+}
+
+template <class... Ts> std::vector<Component*> World::eachOfAny(bool includeInactive) const {
+    std::vector<const TypedMember*> members;
+    const auto add = [&members](const std::vector<TypedMember>& list) {
+        for (const TypedMember& m : list)
+            members.push_back(&m);
     };
-    for (const auto& root : roots_)
-        if (!visitEach<T>(*root, includeInactive, take))
-            break;
-    return found;
+    (add(membersOfType<Ts>()), ...);
+    return merged(std::move(members), includeInactive);
 }
 
 } // namespace platform
