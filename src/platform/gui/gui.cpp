@@ -39,11 +39,11 @@ void GuiSystem::beginImmediatePass() {
 }
 
 namespace {
-void gatherLegacy(const Entity& e, std::vector<std::pair<float, GuiElement>>& out) {
-    if (!e.activeSelf())
-        return;
-    for (const auto& c : e.components()) {
-        if (const auto* t = dynamic_cast<const GUITexture*>(c.get()); t && t->visible()) {
+// The screen textures and texts of active entities, in tree order.
+void gatherLegacy(const World& world, std::vector<std::pair<float, GuiElement>>& out) {
+    for (Component* c : world.eachOfAny<GUITexture, GUIText>()) {
+        const Entity& e = c->entity();
+        if (const auto* t = dynamic_cast<const GUITexture*>(c); t && t->visible()) {
             GuiElement g;
             g.kind = "guitexture";
             g.name = e.name();
@@ -54,7 +54,7 @@ void gatherLegacy(const Entity& e, std::vector<std::pair<float, GuiElement>>& ou
             const Vec3 p = e.position();
             g.align = {std::clamp(p.x, 0.0f, 1.0f), 1 - std::clamp(p.y, 0.0f, 1.0f)};
             out.emplace_back(e.position().z, std::move(g));
-        } else if (const auto* x = dynamic_cast<const GUIText*>(c.get()); x && x->visible()) {
+        } else if (const auto* x = dynamic_cast<const GUIText*>(c); x && x->visible()) {
             GuiElement g;
             g.kind = "guitext";
             g.name = e.name();
@@ -67,8 +67,6 @@ void gatherLegacy(const Entity& e, std::vector<std::pair<float, GuiElement>>& ou
             out.emplace_back(e.position().z, std::move(g));
         }
     }
-    for (const auto& child : e.children())
-        gatherLegacy(*child, out);
 }
 
 void gatherCanvas(const Entity& e, std::vector<GuiElement>& out) {
@@ -110,31 +108,38 @@ void gatherCanvas(const Entity& e, std::vector<GuiElement>& out) {
         gatherCanvas(*child, out);
 }
 
-void findCanvases(const Entity& e, std::vector<const Canvas*>& out) {
-    if (!e.activeSelf())
-        return;
-    if (const auto* c = e.getComponent<Canvas>(); c && c->isActiveAndEnabled()) {
-        out.push_back(c);
-        return; // a canvas inside a canvas draws as part of it
+bool drawingCanvas(const Entity& e) {
+    const auto* c = e.getComponent<Canvas>();
+    return c && c->isActiveAndEnabled();
+}
+
+// The canvases that draw, in tree order: a canvas inside a canvas draws as part of it.
+std::vector<const Canvas*> findCanvases(const World& world) {
+    std::vector<const Canvas*> out;
+    for (const Canvas* c : world.each<Canvas>()) {
+        const Entity& e = c->entity();
+        if (e.getComponent<Canvas>() != c || !c->isActiveAndEnabled())
+            continue; // an entity's first canvas speaks for it
+        bool inner = false;
+        for (const Entity* above = e.parent(); above && !inner; above = above->parent())
+            inner = drawingCanvas(*above);
+        if (!inner)
+            out.push_back(c);
     }
-    for (const auto& child : e.children())
-        findCanvases(*child, out);
+    return out;
 }
 } // namespace
 
 void GuiSystem::buildFrame(const World& world) {
     frame_.clear();
     std::vector<std::pair<float, GuiElement>> legacy;
-    for (const auto& root : world.roots())
-        gatherLegacy(*root, legacy);
+    gatherLegacy(world, legacy);
     std::stable_sort(legacy.begin(), legacy.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [z, g] : legacy)
         frame_.push_back(std::move(g));
 
-    std::vector<const Canvas*> canvases;
-    for (const auto& root : world.roots())
-        findCanvases(*root, canvases);
+    std::vector<const Canvas*> canvases = findCanvases(world);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
     for (const Canvas* c : canvases)
