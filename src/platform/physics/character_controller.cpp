@@ -323,7 +323,7 @@ CollisionFlags CharacterController::move(Vec3 motion, float seconds) {
     PhysicsWorld::Impl* world = installed ? &installed->impl() : nullptr;
     PhysicsPart* part = world ? world->characterPart(*this) : nullptr;
     if (world)
-        world->syncTransforms(); // meet what scripts have moved since the last step
+        world->syncTransforms(PhysicsWorld::Impl::Sync::Solids); // what scripts moved since
     const Vec3 start = worldCenter();
     Vec3 end = start + motion;
     if (part) {

@@ -59,9 +59,10 @@ void PhysicsWorld::Impl::step(float dt) {
     reconcile();
 }
 
-void PhysicsWorld::Impl::syncTransforms() {
+void PhysicsWorld::Impl::syncTransforms(Sync what) {
     // Placing reads transforms and never writes them, so the count taken first stays true.
-    syncedEdits = Entity::transformEdits();
+    if (what == Sync::All)
+        syncedEdits = Entity::transformEdits();
     std::vector<const btRigidBody*> teleported;
     for (auto& gp : groups) {
         PhysicsGroup& g = *gp;
@@ -98,7 +99,8 @@ void PhysicsWorld::Impl::syncTransforms() {
         }
         for (auto& part : g.parts) {
             if (!part->collider || !part->object ||
-                part->entity->placementStamp() == part->checkedStamp)
+                part->entity->placementStamp() == part->checkedStamp ||
+                (part->trigger && what == Sync::Solids))
                 continue;
             const Vec3 p = part->entity->position();
             const Quat q = part->entity->rotation();

@@ -163,8 +163,10 @@ struct PhysicsWorld::Impl {
 
     // --- The step (physics_step.cpp)
     void step(float dt);
-    // Places kinematic bodies, moved static colliders and teleported bodies.
-    void syncTransforms();
+    // Places kinematic bodies, moved static colliders and teleported bodies. A character's
+    // sweeps meet solids only: the trigger volumes without a body can wait for the step.
+    enum class Sync { All, Solids };
+    void syncTransforms(Sync what = Sync::All);
     // The same before a query, skipped when no transform changed since the last placement
     // (a falling bullet's launch casts two thousand rays in one frame).
     void syncForQuery();
