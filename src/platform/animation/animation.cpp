@@ -420,20 +420,26 @@ bool drawnSince(const Entity& e, long long pass) {
 
 void advanceAll(World& world, float deltaTime) {
     std::vector<Animation*> animations;
-    long long newestMark = 0;
     for (Animation* a : world.each<Animation>())
         if (a->enabled())
             animations.push_back(a);
-    for (const MeshRenderer* r : world.each<MeshRenderer>())
-        newestMark = std::max(newestMark, r->drawnInPass);
+    // The latest pass that drew any model: only culled models ask, and nothing has been
+    // drawn at all while headless.
+    long long newestMark = 0;
+    const bool culled = std::any_of(animations.begin(), animations.end(), [](const Animation* a) {
+        return a->cullingType != AnimationCulling::AlwaysAnimate;
+    });
+    if (culled && MeshRenderer::drawPasses > 0)
+        for (const MeshRenderer* r : world.each<MeshRenderer>())
+            newestMark = std::max(newestMark, r->drawnInPass);
     for (Animation* a : animations) {
         World::guarded(*a, "animation", [a, deltaTime, newestMark] {
             Animation::Impl& impl = a->bound();
             // "The last frame" is what was drawn since this model's previous step.
             const long long since = std::exchange(impl.passSeen, MeshRenderer::drawPasses);
-            const bool nothingDrawn = newestMark <= since;
-            impl.advance(deltaTime, a->cullingType == AnimationCulling::AlwaysAnimate ||
-                                        nothingDrawn || drawnSince(a->entity(), since));
+            const bool animate = a->cullingType == AnimationCulling::AlwaysAnimate ||
+                                 newestMark <= since || drawnSince(a->entity(), since);
+            impl.advance(deltaTime, animate);
         });
     }
 }
