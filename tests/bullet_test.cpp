@@ -341,28 +341,42 @@ INSTANTIATE_TEST_SUITE_P(Bullet, BulletBudget,
 
 // --- Look-ahead of a falling bullet ----------------------------------------------------------
 
+class BulletPrediction;
+
 struct PredictionCase {
     const char* name;
     bool gravity;
     std::vector<std::string> firstDetected;
+    // More on the arc, made before the shot.
+    std::function<void(BulletPrediction&)> scenery = nullptr;
 };
 
-class BulletPrediction : public BulletFlight,
-                         public ::testing::WithParamInterface<PredictionCase> {};
+class BulletPrediction : public BulletFlight, public ::testing::WithParamInterface<PredictionCase> {
+  public:
+    // Where the arc passes `z` units downrange.
+    static Vec3 onArc(float z) {
+        const float t = z / 50;
+        return {0, 10 - 0.5f * 9.81f * t * t, z};
+    }
+    Entity& thing(const std::string& name, Vec3 at, bool zone) {
+        Entity& e = make(name, at);
+        e.addComponent<BoxCollider>();
+        if (zone)
+            e.addComponent<game::Hit_Normal>();
+        return live(e);
+    }
+};
 
 // At 50 units per second from 10 units up, the arc passes z = 25 about 1.2 units below the
 // launch axis: only the predicted trajectory finds the zone there, only the straight
-// look-ahead the zone on the axis far beyond.
+// look-ahead the zone on the axis far beyond. The look-ahead sees through scenery and finds
+// the nearest zone on the arc.
 TEST_P(BulletPrediction, AGravityBulletSeesZonesAlongItsArc) {
     RecordingPreset& preset = recorder();
-    Entity& onArc = make("OnArc", {0, 10 - 0.5f * 9.81f * 0.25f, 25});
-    onArc.addComponent<BoxCollider>();
-    onArc.addComponent<game::Hit_Normal>();
-    live(onArc);
-    Entity& onLine = make("OnLine", {0, 10, 60});
-    onLine.addComponent<BoxCollider>();
-    onLine.addComponent<game::Hit_Normal>();
-    live(onLine);
+    thing("OnArc", onArc(25), true);
+    thing("OnLine", {0, 10, 60}, true);
+    if (GetParam().scenery)
+        GetParam().scenery(*this);
     fire(
         [](AS_Bullet& b, Rigidbody& body) {
             b.MuzzleVelocity = 50;
@@ -375,8 +389,24 @@ TEST_P(BulletPrediction, AGravityBulletSeesZonesAlongItsArc) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bullet, BulletPrediction,
-    ::testing::Values(PredictionCase{"gravity_follows_the_arc", true, {"FirstDetected OnArc"}},
-                      PredictionCase{"no_gravity_looks_straight", false, {"FirstDetected OnLine"}}),
+    ::testing::Values(
+        PredictionCase{"gravity_follows_the_arc", true, {"FirstDetected OnArc"}},
+        PredictionCase{"no_gravity_looks_straight", false, {"FirstDetected OnLine"}},
+        PredictionCase{"through_a_wall",
+                       true,
+                       {"FirstDetected OnArc"},
+                       [](BulletPrediction& test) { test.thing("Wall", test.onArc(22), false); }},
+        PredictionCase{"the_nearer_zone",
+                       true,
+                       {"FirstDetected Nearer"},
+                       [](BulletPrediction& test) { test.thing("Nearer", test.onArc(18), true); }},
+        PredictionCase{
+            "a_zone_the_rays_ignore",
+            true,
+            {"FirstDetected OnArc"},
+            [](BulletPrediction& test) {
+                test.thing("Ignored", test.onArc(18), true).setLayer(kIgnoreRaycastLayer);
+            }}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 } // namespace

@@ -684,6 +684,99 @@ INSTANTIATE_TEST_SUITE_P(
         FirstCase{"none_taken", kAllLayers, true, {}, ""}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
+// A batch answers each ray as raycastFirst does, down to which of two colliders at the same
+// distance comes first, while bodies fall, colliders come, go and move between rays, and steps
+// reorder Bullet's broadphase.
+TEST_F(Physics, ARayBatchAnswersEachRayAsRaycastFirstDoes) {
+    floor();
+    std::vector<Entity*> scenery;
+    std::vector<const Entity*> twinned;
+    for (int i = 0; i < 48; ++i) {
+        const Vec3 at{static_cast<float>(i % 8) * 2.5f - 9, static_cast<float>(i % 3),
+                      static_cast<float>(i / 8) * 3 - 8};
+        const std::string name = (i % 5 == 0 ? "Refused" : "Box") + std::to_string(i);
+        Entity& e = make(name, at);
+        if (i % 4 == 1)
+            e.addComponent<SphereCollider>().radius = 0.7f;
+        else
+            e.addComponent<BoxCollider>().isTrigger = i % 4 == 2;
+        if (i % 7 == 3)
+            e.setLayer(kIgnoreRaycastLayer);
+        scenery.push_back(&live(e));
+        if (i % 3 == 0) { // a twin in the same place: a ray meets both at the same distance
+            twinned.push_back(&e);
+            twinned.push_back(&box("Twin" + std::to_string(i), at));
+        }
+        if (i % 6 == 4) { // a kinematic twin: a moving body, in the other broadphase tree
+            Entity& k = make("Kinematic" + std::to_string(i), at);
+            k.addComponent<Rigidbody>().isKinematic = true;
+            k.addComponent<BoxCollider>();
+            twinned.push_back(&e);
+            twinned.push_back(&live(k));
+        }
+    }
+    std::vector<Entity*> falling;
+    for (int i = 0; i < 6; ++i) {
+        Entity& e = make("Crate" + std::to_string(i), {static_cast<float>(i) * 3 - 8, 6, 1});
+        e.addComponent<Rigidbody>();
+        e.addComponent<BoxCollider>();
+        falling.push_back(&live(e));
+    }
+    physicsWorld.queriesHitTriggers = true;
+    const ColliderFilter accept = [](const Collider& c) {
+        return c.entity().name().rfind("Refused", 0) != 0;
+    };
+    RayBatch batch(physicsWorld, kDefaultRaycastLayers, accept);
+    int hits = 0, ties = 0;
+    const auto compare = [&](Vec3 origin, Vec3 direction, float length) {
+        RaycastHit a, b;
+        const bool inBatch = batch.first(origin, direction, length, a);
+        ASSERT_EQ(inBatch, physicsWorld.raycastFirst(origin, direction, length,
+                                                     kDefaultRaycastLayers, accept, b));
+        if (!inBatch)
+            return;
+        ++hits;
+        ties += std::count(twinned.begin(), twinned.end(), &a.entity()) > 0 ? 1 : 0;
+        EXPECT_EQ(a.collider, b.collider) << a.entity().name() << " / " << b.entity().name();
+        EXPECT_EQ(a.distance, b.distance);
+        EXPECT_EQ(a.normal, b.normal);
+    };
+    for (int round = 0; round < 4; ++round) {
+        // Paths of short rays across the boxes, bending like a falling bullet's, from
+        // several heights and headings.
+        for (int path = 0; path < 12; ++path) {
+            const float heading = static_cast<float>(path) * 0.55f;
+            Vec3 p{-12 * std::cos(heading), 0.2f + static_cast<float>(path % 4) * 0.6f,
+                   -12 * std::sin(heading)};
+            Vec3 v{std::cos(heading), 0.08f, std::sin(heading)};
+            for (int k = 0; k < 30; ++k) {
+                compare(p, v, 1);
+                p += v;
+                v.y -= 0.01f;
+            }
+        }
+        if (round == 1) { // changes between two rays of the batch
+            const auto across = [&](const char* expected) {
+                compare({-12, 1, 0}, {1, 0, 0}, 30);
+                RaycastHit hit;
+                ASSERT_TRUE(batch.first({-12, 1, 0}, {1, 0, 0}, 30, hit));
+                EXPECT_EQ(hit.entity().name(), expected);
+            };
+            scenery[9]->setPosition({0, 1, 0});
+            across("Box9");
+            scenery[11]->setPosition({-3, 1, 0});
+            across("Box11");
+            scenery[11]->setActive(false);
+            across("Box9");
+            box("Late", {-6, 1, 0});
+            across("Late");
+        }
+        steps(20);
+    }
+    EXPECT_GT(hits, 60);
+    EXPECT_GT(ties, 10);
+}
+
 TEST_F(Physics, RaycastGivesTheNearestHitAndMissesReportFalse) {
     box("Far", {0, 0, 8});
     box("Near", {0, 0, 2});

@@ -247,15 +247,21 @@ void AS_Bullet::PredictionTrajectory() {
     }
 }
 
+platform::RayBatch& AS_Bullet::zoneRays() {
+    if (!zoneRays_)
+        zoneRays_ = std::make_unique<platform::RayBatch>(
+            platform::physics::world(), platform::kDefaultRaycastLayers,
+            [](const platform::Collider& c) {
+                return c.entity().getComponent<AS_BulletHiter>() != nullptr;
+            });
+    return *zoneRays_;
+}
+
 // Only the nearest hit zone on each step matters, so the ray stops at it.
 bool AS_Bullet::RayPrediction(Vec3 lastpos, Vec3 currentpos, Vec3 /*initialPosition*/,
                               float /*delta*/) {
-    static const platform::ColliderFilter isZone = [](const platform::Collider& c) {
-        return c.entity().getComponent<AS_BulletHiter>() != nullptr;
-    };
     RaycastHit hit;
-    if (!platform::physics::raycastFirst(lastpos, currentpos - lastpos, 1,
-                                         platform::kDefaultRaycastLayers, isZone, hit))
+    if (!zoneRays().first(lastpos, currentpos - lastpos, 1, hit))
         return false;
     detected = true;
     AS_ActionPreset* preset = actionPreset.get();

@@ -7,6 +7,7 @@
 #include "platform/physics/physics.h"
 #include "platform/scene/registry.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,9 @@ class AS_Bullet : public platform::Component {
 
   private:
     platform::Rigidbody* body() const;
+    // The look-ahead's short rays, one batch for the whole arc.
+    platform::RayBatch& zoneRays();
+    std::unique_ptr<platform::RayBatch> zoneRays_;
     // Whether a look-ahead result counts as seen at all.
     bool seen(const platform::RaycastHit& hit) const;
     void processHit(const platform::RaycastHit& hit, platform::Vec3 direction, bool first);

@@ -258,6 +258,25 @@ class PhysicsWorld : public WorldQueries {
     std::unique_ptr<Impl> impl_;
 };
 
+// Many rays cast one after another along a path (a falling bullet's look-ahead), each asking
+// for the nearest hit a filter takes: every answer is the world's raycastFirst. What moved is
+// placed once, and the colliders the filter could take near the path are gathered once for
+// each stretch of it instead of searched for on every ray. A batch notices moves, colliders
+// coming and going and steps made while it lasts, and starts over.
+class RayBatch {
+  public:
+    RayBatch(PhysicsWorld& world, int layerMask, ColliderFilter accept);
+    ~RayBatch();
+    RayBatch(const RayBatch&) = delete;
+    RayBatch& operator=(const RayBatch&) = delete;
+
+    bool first(Vec3 origin, Vec3 direction, float length, RaycastHit& hit);
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // The physics world of the running engine, for the game's scripts and the components.
 namespace physics {
 void install(PhysicsWorld* world); // not owned; installs its world queries too

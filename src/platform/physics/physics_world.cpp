@@ -76,6 +76,7 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::step(float fixedDelta) {
     impl_->hitTriggers = queriesHitTriggers;
     impl_->step(fixedDelta);
+    ++impl_->steps;
 }
 
 double PhysicsWorld::simulationSeconds() const {

@@ -183,6 +183,8 @@ struct PhysicsWorld::Impl {
         btVector3 normal;
     };
     std::vector<RayHit> rayHits;
+    // Fixed steps taken: Bullet reorders its broadphase in a step even when nothing moved.
+    std::uint64_t steps = 0;
 
   private:
     void destroyGroup(PhysicsGroup& g);
