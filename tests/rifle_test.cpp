@@ -462,6 +462,23 @@ TEST_F(Rifle, AimTurnsTheViewSmoothlyAtTheSensitivity) {
     t.engine.clock().setTimeScale(1);
 }
 
+// The scope's sway drifts the aim in game time: a pause holds the aim where it was.
+TEST_F(Rifle, TheSwayStandsStillWhilePaused) {
+    Rig r = build();
+    r.gun->Zoom(); // the sway is the scope's
+    r.view->noiseX = r.view->noiseY = 10;
+    t.frames(60);
+    ASSERT_GT(r.view->breathHolderVal, 0.1f);
+    ASSERT_GT(std::abs(r.view->noisedeltaX) + std::abs(r.view->noisedeltaY), 1e-3f);
+    t.engine.clock().setTimeScale(0.0001f);
+    const float x = r.view->rotationXtemp, y = r.view->rotationYtemp;
+    t.frames(600); // 10 s, a thousandth of a second of game time
+    // A strong sway drifts tens of degrees a second; paused, it moves a fraction of one.
+    EXPECT_NEAR(r.view->rotationXtemp, x, 0.5f);
+    EXPECT_NEAR(r.view->rotationYtemp, y, 0.5f);
+    t.engine.clock().setTimeScale(1);
+}
+
 TEST_F(Rifle, ScopeClosesTheFieldOfViewATenthPerFrameAndSlowsTheTurn) {
     Rig r = build();
     settle();

@@ -120,10 +120,11 @@ void FPSController::onFrame() {
         noisedeltaY = 0;
     }
 
+    // The sway drifts with game time, so it stands still while the game is paused.
     rotationXtemp +=
-        mouseDirection.x * sensitivityX * sensitivityXMult + noisedeltaX * breathHolderVal;
+        mouseDirection.x * sensitivityX * sensitivityXMult + noisedeltaX * breathHolderVal * ts;
     rotationYtemp +=
-        mouseDirection.y * sensitivityY * sensitivityYMult + noisedeltaY * breathHolderVal;
+        mouseDirection.y * sensitivityY * sensitivityYMult + noisedeltaY * breathHolderVal * ts;
     // The smoothing follows the time scale: slow motion slows the turn, the pause freezes it.
     rotationX += (rotationXtemp - rotationX) / delayMouse * ts;
     rotationY += (rotationYtemp - rotationY) / delayMouse * ts;
