@@ -142,6 +142,31 @@ TEST_F(ActionCamera, AnActivationHoldsForItsDurationInRealTime) {
     EXPECT_FALSE(cam->InAction);
 }
 
+// A pause in the middle of a slow motion and its take-over: the pause scale holds however
+// long it lasts, and after it the slow motion and the take-over run out the real time they
+// had left.
+TEST_F(ActionCamera, APauseHoldsAndTheSlowMotionGoesOnAfterIt) {
+    cam->ActionBullet(2);           // at real time 0.25
+    cam->SlowmotionNow(0.1f, 1.6f); // holds through real time 2.0 unpaused
+    t.frames(2, kFrame);            // 0.75: 0.5 s of the 1.6 s gone
+    t.engine.clock().setPaused(true);
+    t.engine.clock().setTimeScale(0.0001f);
+    t.frames(400, kFrame); // 100 s
+    EXPECT_FLOAT_EQ(timeScale(), 0.0001f);
+    EXPECT_TRUE(cam->InAction);
+    t.engine.clock().setPaused(false);
+    t.engine.clock().setTimeScale(0.1f);
+    std::vector<float> scales;
+    for (int i = 0; i < 7; ++i) {
+        t.frames(1, kFrame);
+        scales.push_back(timeScale());
+    }
+    // 1.1 s of slow motion were left: four frames and a bit more, then it eases back.
+    const std::vector<float> expected{0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.55f, 0.775f};
+    EXPECT_THAT(scales, Pointwise(FloatNear(1e-6f), expected));
+    EXPECT_FALSE(cam->InAction) << "the take-over's 2 s of play are over";
+}
+
 // --- Taking over the screen ------------------------------------------------------------------
 
 TEST_F(ActionCamera, TakeOverSwitchesEveryOtherCameraOffAndRestoresEachOne) {

@@ -142,6 +142,49 @@ INSTANTIATE_TEST_SUITE_P(Playthroughs, CarRidePlaythrough, ::testing::ValuesIn(p
                              return name;
                          });
 
+// Mission 1 paused on the way, restarted from the pause menu and won, under three seeds.
+class CarRidePause : public ::testing::TestWithParam<int> {
+  protected:
+    static void TearDownTestSuite() { runs_.clear(); }
+    static const GameRun& run() {
+        const std::string seed = std::to_string(GetParam());
+        return runs_.get("pause-" + seed,
+                         {"--scene", "01", "--seed", seed, "--data-dir", "DATA", "--device-lang",
+                          "en", "--input", playthrough("mission01-pause")});
+    }
+    static inline testing_support::RunCache runs_{"sniper-car-ride-pause"};
+};
+
+TEST_P(CarRidePause, TheRestartRidesAgainAtNormalSpeedAndWins) {
+    const GameRun& r = run();
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(sceneLoads(r), (std::vector<std::string>{"Mission01", "Mission01"}));
+    const auto scales = r.of("timescale");
+    ASSERT_GE(scales.size(), 2u);
+    EXPECT_EQ(scales[0]["value"], 0.0001);
+    // Normal speed again as the level starts over.
+    EXPECT_EQ(scales[1]["value"], 1);
+    EXPECT_EQ(scales[1]["t"], r.of("scene")[1]["t"]);
+    // Paused for 10 s, the car never reached the zoom volume; the menu was up.
+    for (std::size_t paused : {0u, 1u}) {
+        EXPECT_FALSE(shown(r, paused, "ComeOutButton")) << paused;
+        EXPECT_FALSE(shown(r, paused, "PauseButton")) << paused;
+        EXPECT_TRUE(shown(r, paused, "ResumeButton")) << paused;
+        EXPECT_TRUE(shown(r, paused, "PauseRestartButton")) << paused;
+        EXPECT_EQ(text(r, paused, "PauseWord"), "Game Paused") << paused;
+    }
+    // The level afresh: the pause button, no menu.
+    EXPECT_TRUE(shown(r, 2, "PauseButton"));
+    EXPECT_FALSE(shown(r, 2, "ResumeButton"));
+    EXPECT_FALSE(shown(r, 2, "PauseRestartButton"));
+    EXPECT_EQ(text(r, 3, "Headline"), "Mission Accomplished");
+    EXPECT_GT(count(r, 5), 0) << "the accomplished jingle";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, CarRidePause, ::testing::Values(1, 2, 3), [](const auto& caseInfo) {
+    return "seed" + std::to_string(caseInfo.param);
+});
+
 // From the briefing of mission 1, as a new player goes: launch, the ride, the shot, the
 // result, and the next button that briefs mission 2 and remembers it.
 TEST(CarRideLoop, AWinBriefsTheNextMissionAndStoresIt) {

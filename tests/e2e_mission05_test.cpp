@@ -147,6 +147,81 @@ TEST_P(Mission05, NoProgressionEventsWithoutTheRewardedVideoHandler) {
 INSTANTIATE_TEST_SUITE_P(Outcomes, Mission05, ::testing::ValuesIn(outcomes()),
                          [](const auto& caseInfo) { return caseInfo.param.name; });
 
+// Paused with the pause button before the shot and with Escape while the bullet camera
+// follows it, and still won, under three seeds.
+class Mission05Pause : public ::testing::TestWithParam<int> {
+  protected:
+    static void TearDownTestSuite() { runs_.clear(); }
+    static const GameRun& run() {
+        const std::string seed = std::to_string(GetParam());
+        return runs_.get("pause-" + seed,
+                         {"--scene", "5", "--seed", seed, "--data-dir", "DATA", "--device-lang",
+                          "en", "--input", playthrough("mission05-pause")});
+    }
+    static std::vector<std::pair<double, double>> timeScales() {
+        std::vector<std::pair<double, double>> out;
+        for (const auto& e : run().of("timescale"))
+            out.emplace_back(e["t"].get<double>(), e["value"].get<double>());
+        return out;
+    }
+    static inline testing_support::RunCache runs_{"sniper-mission05-pause"};
+};
+
+TEST_P(Mission05Pause, BothPausesHoldAndResumeTheSpeedTheyFound) {
+    ASSERT_EQ(run().status, 0) << run().errors;
+    const auto scales = timeScales();
+    ASSERT_GE(scales.size(), 5u);
+    // The button's pause before the shot, and its resume to normal speed.
+    EXPECT_EQ(scales[0].second, 0.0001);
+    EXPECT_EQ(scales[1].second, 1);
+    // The shot's slow motion, paused by Escape for 20 s without a change, and given back.
+    std::size_t pause = 2;
+    while (pause < scales.size() && scales[pause].second != 0.0001)
+        ++pause;
+    ASSERT_LT(pause + 1, scales.size());
+    const double slow = scales[pause - 1].second;
+    EXPECT_LT(slow, 0.1) << "paused in the slow motion";
+    EXPECT_GT(scales[pause + 1].first - scales[pause].first, 20.0);
+    EXPECT_EQ(scales[pause + 1].second, slow);
+    EXPECT_EQ(scales.back().second, 1);
+}
+
+TEST_P(Mission05Pause, TheMenuShowsWhilePausedAndTheClockStandsStill) {
+    const GameRun& r = run();
+    ASSERT_EQ(r.of("ui").size(), 7u);
+    for (std::size_t paused : {0u, 2u, 3u}) {
+        EXPECT_FALSE(shown(r, paused, "PauseButton")) << paused;
+        for (const char* part : {"ResumeButton", "PauseRestartButton", "PauseHomeButton"})
+            EXPECT_TRUE(shown(r, paused, part)) << paused << " " << part;
+        EXPECT_EQ(text(r, paused, "PauseWord"), "Game Paused") << paused;
+    }
+    for (std::size_t playing : {1u, 4u}) {
+        EXPECT_TRUE(shown(r, playing, "PauseButton")) << playing;
+        EXPECT_FALSE(shown(r, playing, "ResumeButton")) << playing;
+        EXPECT_EQ(text(r, playing, "PauseWord"), "") << playing;
+    }
+    EXPECT_EQ(text(r, 0, "TimeText"), "Time: 45") << "the level paused at its start";
+    EXPECT_EQ(text(r, 1, "TimeText"), "Time: 45");
+    EXPECT_EQ(text(r, 2, "TimeText"), text(r, 3, "TimeText")) << "20 s of pause";
+}
+
+TEST_P(Mission05Pause, AndTheMissionIsWon) {
+    const GameRun& r = run();
+    EXPECT_TRUE(inOrder(logLines(r), {"startLevel_ 1", "u not", "gunFalse",
+                                      "MissionStringSelection.LevelSelection = 2",
+                                      "continue_buttonEnabled_ True"}))
+        << testing::PrintToString(logLines(r));
+    EXPECT_EQ(text(r, 5, "MissionText"), "Mission Accomplished");
+    EXPECT_EQ(storedWrites(r), (std::vector<std::string>{"language=\"en\"", "LevelSelectionValue=2",
+                                                         "countLevelNum=2"}));
+    EXPECT_EQ(sceneLoads(r), (std::vector<std::string>{"Mission05", "Essential+", "Story_Target"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Mission05Pause, ::testing::Values(1, 2, 3),
+                         [](const auto& caseInfo) {
+                             return "seed" + std::to_string(caseInfo.param);
+                         });
+
 TEST(Mission05Timing, TimeUpStartsAtTheLimitAndItsWordIsTypedOutAfterAnother1point2Seconds) {
     const auto work = freshFolder("sniper-mission05-timing");
     const GameRun run = runGame({"--scene", "5", "--data-dir", (work / "data").string(), "--input",
