@@ -3,6 +3,7 @@
 // a level while paused; and the menu of every level laid out clear of the controls the
 // player touches, on screens of four shapes.
 
+#include "core/Button_Home.h"
 #include "core/missionStatusCheck.h"
 #include "core/pauseScript.h"
 #include "core/resumeButtonMain.h"
@@ -247,6 +248,19 @@ TEST_F(Pause, ALevelLeftWhilePausedStartsAtNormalSpeed) {
     EXPECT_FALSE(t.engine.clock().paused());
     EXPECT_FLOAT_EQ(timeScale(), 1);
     EXPECT_EQ(trace.timeScales(), (std::vector<float>{pauseScript::kPauseTimeScale, 1}));
+}
+
+TEST_F(Pause, TheMenusHomeButtonGoesHomeAtNormalSpeed) {
+    home->entity().addComponent<game::Button_Home>().textureGlow = {"home.glow"};
+    t.frames(1);
+    pressAndRelease(*pauseFace);
+    t.frames(1);
+    ASSERT_TRUE(menuShown());
+    pressAndRelease(*home);
+    EXPECT_FLOAT_EQ(timeScale(), 1);
+    t.frames(1);
+    EXPECT_EQ(t.engine.scenes().currentName(), "FirstScreen");
+    EXPECT_FALSE(t.engine.clock().paused());
 }
 
 TEST_F(Pause, AMenuWithoutItsPicturesIsASceneError) {
