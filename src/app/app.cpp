@@ -8,7 +8,10 @@
 #include "platform/audio/mixer_audio.h"
 #include "platform/catalogue_check.h"
 #include "platform/engine.h"
+#include "platform/gui/screen.h"
 #include "platform/log.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
 #include "platform/render/image.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
@@ -164,12 +167,15 @@ class TimelinePlayer {
         case Kind::Click:
         case Kind::Hold: {
             const platform::GuiElement* e = engine.gui().findByName(c.name);
-            if (!e) {
+            const std::optional<platform::Vec2> onCollider =
+                e ? std::nullopt : colliderOnScreen(engine, c.name);
+            if (!e && !onCollider) {
                 platform::log::error("input timeline line " + std::to_string(c.line) +
-                                     ": no element named \"" + c.name + "\" is on screen");
+                                     ": no element or collider named \"" + c.name +
+                                     "\" is on screen");
                 return;
             }
-            const platform::Vec2 centre = e->rect.centre();
+            const platform::Vec2 centre = e ? e->rect.centre() : *onCollider;
             if (c.kind == Kind::Click) {
                 tap(in, centre);
             } else {
@@ -182,6 +188,27 @@ class TimelinePlayer {
         default:
             break;
         }
+    }
+
+    // Where the main camera sees the centre of the first active entity named `name` that has
+    // a collider (top-left, y down), if it is in front of the camera and on the screen.
+    static std::optional<platform::Vec2> colliderOnScreen(Engine& engine, const std::string& name) {
+        const platform::Camera* camera = platform::Camera::main(engine.world());
+        if (!camera)
+            return std::nullopt;
+        for (const platform::Collider* collider : engine.world().each<platform::Collider>()) {
+            const platform::Entity& e = collider->entity();
+            if (e.name() != name || !collider->isActiveAndEnabled())
+                continue;
+            const int w = platform::screen::width(), h = platform::screen::height();
+            const platform::Vec3 p =
+                camera->worldToScreenPoint(e.transformPoint(collider->center), w, h);
+            if (p.z <= 0 || p.x < 0 || p.y < 0 || p.x >= static_cast<float>(w) ||
+                p.y >= static_cast<float>(h))
+                return std::nullopt;
+            return platform::Vec2(p.x, static_cast<float>(h) - p.y);
+        }
+        return std::nullopt;
     }
 
     static void tap(platform::Input& in, platform::Vec2 p) {

@@ -6,6 +6,9 @@
 //     0.5 down X Y [ID]    0.6 move X Y [ID]    0.7 up X Y [ID]    1.0 tap X Y
 //     1.0 click NAME       1.0 hold NAME S      2.0 key NAME down|up
 //     3.0 dump             4.0 screenshot FILE  5.0 quit
+//
+// `click` and `hold` act at the centre of the on-screen element named NAME, or else where the
+// main camera sees the centre of the collider on the entity of that name (a carousel card).
 
 #include "platform/math.h"
 
