@@ -67,6 +67,13 @@ std::optional<Color> uniformEdge(const Image& image) {
     return Color{unit(first[0]), unit(first[1]), unit(first[2]), unit(first[3])};
 }
 
+bool allOpaque(const Image& image) {
+    for (std::size_t i = 3; i < image.rgba.size(); i += 4)
+        if (image.rgba[i] != 255)
+            return false;
+    return true;
+}
+
 Color clamped(Color c) {
     return {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f),
             std::clamp(c.a, 0.0f, 1.0f)};
@@ -120,6 +127,8 @@ GLuint GuiRenderer::picture(const std::string& id) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         if (const std::optional<Color> edge = uniformEdge(image))
             edgeColours_.emplace(texture, *edge);
+        if (allOpaque(image))
+            opaquePictures_.insert(texture);
     } catch (const std::exception& e) {
         log::error("picture \"" + id + "\" cannot be drawn: " + e.what());
         texture = 0; // drawn as nothing from now on, reported once
@@ -277,6 +286,12 @@ void GuiRenderer::draw(const std::vector<GuiElement>& elements, int width, int h
                     tint = {tint.r * 0.55f, tint.g * 0.55f, tint.b * 0.55f, tint.a * 0.8f};
                 if (e.fit == PictureFit::Mask) {
                     drawMask(e.drawn, tint, texture);
+                } else if (tint.a >= 1 && opaquePictures_.count(texture)) {
+                    // Nothing shows through: no blending, so the rasteriser neither reads what
+                    // lies below nor keeps it (a backdrop over the cleared screen).
+                    glDisable(GL_BLEND);
+                    quad(e.drawn, tint, texture, 0, e.rotation);
+                    glEnable(GL_BLEND);
                 } else {
                     quad(e.drawn, tint, texture, 0, e.rotation);
                 }

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -48,6 +49,7 @@ class GuiRenderer {
     std::map<std::string, GLuint, std::less<>> pictures_;
     // The one colour all around a picture's edge, for the textures that have one.
     std::map<GLuint, Color> edgeColours_;
+    std::set<GLuint> opaquePictures_; // no pixel of theirs lets anything through
     // Glyph atlas pages (one channel), filled shelf by shelf.
     static constexpr int kPageSize = 1024;
     std::vector<GLuint> pages_;
