@@ -177,19 +177,32 @@ TEST(VideoScreen, CountsDownOverTheGamesOwnPicturesAtEveryScreenShape) {
         play(ads, input, 1.6);
         ads.rewardBasedVideo().show();
         std::vector<std::string> countdowns;
-        for (int second = 0; second < 5; ++second) {
-            play(ads, input, second == 0 ? 0.5 : 1.0);
+        // Every tenth of a second until just before the end.
+        for (int step = 0; step < 49; ++step) {
+            play(ads, input, 0.1);
             const auto elements = ads.screen(size);
             ASSERT_FALSE(elements.empty());
             EXPECT_EQ(elements.front().rect, (Rect{0, 0, size.x, size.y})) << "covers it all";
+            const Rect clip = elements[1].rect;
+            ASSERT_EQ(elements[1].name, "RewardVideo.Clip");
             for (const GuiElement& e : elements) {
+                // The clip's pictures stay inside its frame.
+                if (e.name == "RewardVideo.Target" || e.name == "RewardVideo.Scope" ||
+                    e.name == "RewardVideo.Title") {
+                    EXPECT_GE(e.rect.x, clip.x - 0.5f) << e.name << " at step " << step;
+                    EXPECT_GE(e.rect.y, clip.y - 0.5f) << e.name << " at step " << step;
+                    EXPECT_LE(e.rect.x + e.rect.width, clip.x + clip.width + 0.5f) << e.name;
+                    EXPECT_LE(e.rect.y + e.rect.height, clip.y + clip.height + 0.5f) << e.name;
+                }
                 if (!e.picture.empty()) {
                     EXPECT_TRUE(library.hasAsset("picture", e.picture)) << e.picture;
                 }
                 EXPECT_GE(e.rect.x, 0) << e.name;
                 EXPECT_LE(e.rect.x + e.rect.width, size.x + 0.5f) << e.name;
-                if (e.name == "RewardVideo.Countdown")
-                    countdowns.push_back(e.text);
+                if (e.name == "RewardVideo.Countdown") {
+                    if (countdowns.empty() || countdowns.back() != e.text)
+                        countdowns.push_back(e.text);
+                }
                 if (e.name == "RewardVideo.CloseButton") {
                     EXPECT_TRUE(e.interactive);
                     EXPECT_EQ(e.rect, Ads::closeButtonRect(size));

@@ -200,9 +200,11 @@ std::vector<GuiElement> Ads::screen(Vec2 size) const {
         const auto shot = static_cast<std::size_t>(t) % kClipTargets.size();
         const float k = t - std::floor(t);
         const float side = clip.height * 0.62f;
-        const Vec2 at{middle.x + clip.width * 0.6f * (1 - easeOut(k / 0.35f)), middle.y};
+        const float travel = (clip.width - side) * 0.5f; // from the clip's right edge
+        const Vec2 at{middle.x + travel * (1 - easeOut(k / 0.35f)), middle.y};
         out.push_back(picture("RewardVideo.Target", kClipTargets[shot], centred(at, side, side)));
-        const float ring = side * (1.1f + 1.2f * (1 - easeOut((k - 0.2f) / 0.6f)));
+        // The ring closes from the clip's full height onto the target, never beyond the clip.
+        const float ring = side * (1.1f + 0.45f * (1 - easeOut((k - 0.2f) / 0.6f)));
         GuiElement scope = picture("RewardVideo.Scope", kScope, centred(middle, ring, ring));
         scope.rotation = 90.f * t;
         out.push_back(std::move(scope));
