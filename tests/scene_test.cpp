@@ -424,10 +424,20 @@ TEST_F(Scene, WorldQueriesFollowChangesMadeSinceTheLastQuery) {
         << "one entity's own in the order they were added";
     const std::vector<Component*> markers = w.eachOfAny<Marker, SpecialMarker>();
     EXPECT_THAT(markers, ElementsAre(&waiting, &added)) << "each once, whichever types it is";
+    top.setTag("Player");
+    EXPECT_THAT(w.findWithTag("Player"), ElementsAre(&top));
+    child.setTag("Player");
+    EXPECT_THAT(w.findWithTag("Player"), ElementsAre(&top, &child)) << "a tag given later";
+    top.setTag("Untagged");
+    unborn.setActive(false);
+    EXPECT_THAT(w.findWithTag("Player"), ::testing::IsEmpty()) << "retagged, or inactive";
+    unborn.setActive(true);
+
     w.destroy(unborn);
     w.destroyMarked(0);
     EXPECT_THAT(w.each<Marker>(true), ::testing::IsEmpty()) << "destroyed with its children";
     EXPECT_EQ(w.first<Other>(true), nullptr);
+    EXPECT_THAT(w.findWithTag("Player"), ::testing::IsEmpty());
 }
 
 // --- Static events ----------------------------------------------------------------------------

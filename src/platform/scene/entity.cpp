@@ -12,6 +12,11 @@ Entity::Entity(World& world, std::string name) : world_(&world), name_(std::move
 
 Entity::~Entity() = default;
 
+void Entity::setTag(std::string tag) {
+    tag_ = std::move(tag);
+    world_->membersChanged(); // the world's lists by tag
+}
+
 void Entity::setActive(bool active) {
     if (active == activeSelf_)
         return;

@@ -226,17 +226,25 @@ void World::destroy(Entity& entity, double delaySeconds) {
     if (delaySeconds > 0)
         delayed_.push_back({&entity, entity.lifeToken(), lastGameTime_ + delaySeconds});
     else
-        entity.destroyMarked_ = true;
+        markForDestruction(entity);
+}
+
+void World::markForDestruction(Entity& entity) {
+    entity.destroyMarked_ = true;
+    anyMarked_ = true;
 }
 
 void World::destroyMarked(double gameTime) {
     lastGameTime_ = gameTime;
     for (auto& d : delayed_)
         if (!d.token.expired() && gameTime >= d.due - 1e-6)
-            d.entity->destroyMarked_ = true;
+            markForDestruction(*d.entity);
     std::erase_if(delayed_,
                   [](const Delayed& d) { return d.token.expired() || d.entity->destroyMarked_; });
 
+    if (!anyMarked_)
+        return;
+    anyMarked_ = false; // those marked while these go wait for the next frame
     std::vector<Entity*> marked;
     std::function<void(Entity&)> gather = [&](Entity& e) {
         if (e.destroyMarked_) {
@@ -338,17 +346,23 @@ Entity* World::findByName(std::string_view name, bool includeInactive) const {
 }
 
 std::vector<Entity*> World::findWithTag(std::string_view tag) const {
+    TaggedList& list = tagged_[std::string(tag)];
+    if (list.version != membersVersion_) {
+        list.entities.clear();
+        std::function<void(Entity&)> search = [&](Entity& e) {
+            if (e.tag() == tag)
+                list.entities.push_back(&e);
+            for (const auto& c : e.children())
+                search(*c);
+        };
+        for (const auto& root : roots_)
+            search(*root);
+        list.version = membersVersion_;
+    }
     std::vector<Entity*> out;
-    std::function<void(Entity&)> search = [&](Entity& e) {
-        if (!e.activeSelf())
-            return;
-        if (e.tag() == tag)
-            out.push_back(&e);
-        for (const auto& c : e.children())
-            search(*c);
-    };
-    for (const auto& root : roots_)
-        search(*root);
+    for (Entity* e : list.entities)
+        if (e->activeInHierarchy())
+            out.push_back(e);
     return out;
 }
 

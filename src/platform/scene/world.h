@@ -118,6 +118,7 @@ class World {
     static std::vector<Component*> merged(std::vector<const TypedMember*> members,
                                           bool includeInactive);
     void destroyNow(Entity& entity);
+    void markForDestruction(Entity& entity);
     void collect(std::vector<Component*>& out) const;
 
     // The members of a pass, in tree order: the live components that have its moment (or,
@@ -143,6 +144,13 @@ class World {
         std::vector<TypedMember> members;
     };
     mutable std::unordered_map<std::type_index, TypedList> typed_;
+    // Every entity with a tag, active or not, in tree order, for findWithTag.
+    struct TaggedList {
+        std::uint64_t version = 0;
+        std::vector<Entity*> entities;
+    };
+    mutable std::unordered_map<std::string, TaggedList> tagged_;
+    bool anyMarked_ = false; // an entity may be marked for destruction
 
     const ComponentRegistry& registry_;
     Sequences sequences_;
