@@ -252,14 +252,29 @@ void addLine(const LineRenderer& line, const Facing& view, std::vector<EffectQua
 
 } // namespace
 
+EffectSources effectSources(const World& world) {
+    EffectSources sources;
+    for (const ParticleEmitter* e : liveOnes<ParticleEmitter>(world))
+        sources.emitters.push_back(e);
+    for (const LineRenderer* l : liveOnes<LineRenderer>(world))
+        sources.lines.push_back(l);
+    return sources;
+}
+
 std::vector<EffectQuad> effectQuads(const World& world, const Camera& camera) {
+    return effectQuads(effectSources(world), camera);
+}
+
+std::vector<EffectQuad> effectQuads(const EffectSources& sources, const Camera& camera) {
+    if (sources.emitters.empty() && sources.lines.empty())
+        return {};
     const Entity& eye = camera.entity();
     const Facing view{eye.position(), glm::normalize(eye.right()), glm::normalize(eye.up())};
     std::vector<EffectQuad> quads;
-    for (const ParticleEmitter* e : liveOnes<ParticleEmitter>(world))
+    for (const ParticleEmitter* e : sources.emitters)
         if (camera.drawsLayer(e->entity().layer()))
             addParticles(*e, view, quads);
-    for (const LineRenderer* l : liveOnes<LineRenderer>(world))
+    for (const LineRenderer* l : sources.lines)
         if (camera.drawsLayer(l->entity().layer()))
             addLine(*l, view, quads);
 

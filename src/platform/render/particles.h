@@ -28,6 +28,8 @@
 
 namespace platform {
 
+class LineRenderer;
+
 class Camera;
 class WorldQueries;
 class World;
@@ -98,8 +100,16 @@ struct EffectQuad {
 namespace particles {
 // Advances every live emitter in the world, then reports their particle hits (engine step 8).
 void advanceAll(World& world, float deltaTime);
-// What `camera` draws of the enabled emitters and line renderers on active entities whose
-// layer its culling mask holds, far to near for blending.
+// The enabled emitters and line renderers on active entities, in tree order.
+struct EffectSources {
+    std::vector<const ParticleEmitter*> emitters;
+    std::vector<const LineRenderer*> lines;
+};
+EffectSources effectSources(const World& world);
+// What `camera` draws of `sources` (those on layers its culling mask holds), far to near for
+// blending. Sources gathered once serve every camera of a frame.
+std::vector<EffectQuad> effectQuads(const EffectSources& sources, const Camera& camera);
+// The same, gathering the world's sources first.
 std::vector<EffectQuad> effectQuads(const World& world, const Camera& camera);
 } // namespace particles
 

@@ -248,6 +248,7 @@ struct SceneFrame {
     bool fog = false;
     std::vector<LocalLight> lights;
     std::vector<MeshItem> items;
+    particles::EffectSources effects; // gathered once for every camera
 };
 
 namespace {
@@ -520,6 +521,7 @@ void SceneRenderer::draw(const World& world, int width, int height) {
     gatherEnvironment(world, frame);
     gatherLights(world, frame);
     gatherMeshes(world, textures_, frame);
+    frame.effects = particles::effectSources(world);
 
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
@@ -749,11 +751,12 @@ void SceneRenderer::drawCamera(const Camera& camera, const SceneFrame& frame, in
         drawBatch(batch);
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    drawEffects(camera, width, height);
+    drawEffects(camera, frame, width, height);
 }
 
-void SceneRenderer::drawEffects(const Camera& camera, int width, int height) {
-    const std::vector<EffectQuad> quads = particles::effectQuads(camera.entity().world(), camera);
+void SceneRenderer::drawEffects(const Camera& camera, const SceneFrame& frame, int width,
+                                int height) {
+    const std::vector<EffectQuad> quads = particles::effectQuads(frame.effects, camera);
     if (quads.empty())
         return;
     std::vector<EffectVertex> vertices;

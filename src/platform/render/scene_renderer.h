@@ -60,7 +60,7 @@ class SceneRenderer {
     MeshProgram& meshProgram(unsigned variant);
     void drawCamera(const Camera& camera, const SceneFrame& frame, int width, int height);
     void drawSky(const Camera& camera, const SceneFrame& frame, int width, int height);
-    void drawEffects(const Camera& camera, int width, int height);
+    void drawEffects(const Camera& camera, const SceneFrame& frame, int width, int height);
 
     PictureTextures textures_;
     // Made on first use: most scenes need two or three of the eight.
