@@ -631,11 +631,16 @@ def living(look_id, look):
 
     def part(name):
         kind, fields = ZONES[name]
-        zone = "Hit_Head" if name == "Head" else "Hit_Body"
+        zone, zone_fields = ("Hit_Head", effects) if name == "Head" else ("Hit_Body", effects)
+        # Only a body zone tells the mission whom the player shot, so a target's head is a
+        # body zone that strikes as a head does (the head's corpse, damage and bonus): a head
+        # shot that kills him is a kill of the target.
+        if name == "Head" and look["tag"] == "Target":
+            zone, zone_fields = "Hit_Body", dict(effects, Suffix=2, DamageMult=3)
         # Triggers: the character controller sweeps past its own body's zones, and ray casts
         # (the rifle's hit rays) still find them.
         collider = dict(fields, is_trigger=True)
-        return entity(name, [(kind, collider), (zone, effects)], DRESS[name](look),
+        return entity(name, [(kind, collider), (zone, zone_fields)], DRESS[name](look),
                       tag=look["tag"], position=list(PARTS[name][1]))
 
     clips = "clips/guard.yaml" if look.get("rifle") else "clips/person.yaml"
