@@ -3,6 +3,7 @@
 
 #include "platform/content_error.h"
 #include "platform/engine.h"
+#include "platform/gui/canvas.h"
 #include "platform/gui/legacy.h"
 #include "platform/log.h"
 #include "platform/render/camera.h"
@@ -65,8 +66,14 @@ class Holder : public platform::Component {
             .field("spawn", &Holder::spawn)
             .field("peer", &Holder::peer)
             .field("shares", &Holder::shares)
-            .within(0, 1);
+            .within(0, 1)
+            .operation("Reset", &Holder::reset)
+            .operation("Add", &Holder::add)
+            .operation("Shift", &Holder::shift);
     }
+    void reset() { count = 0; }
+    void add(int n) { count += n; }
+    void shift(Vec3 by) { offset += by; }
 };
 
 void registerTestScripts(platform::ComponentRegistry& r) {
@@ -502,6 +509,32 @@ INSTANTIATE_TEST_SUITE_P(
                 4,
                 "/E/CanvasButton.on_click",
                 "entity /E has no Holder with an operation \"Fire\""},
+        BadCase{"ClickBindingWithoutItsArgument",
+                {{kScene, "entities:\n  - name: E\n    components:\n"
+                          "      - CanvasButton: {on_click: [{target: ., call: Holder.Add}]}\n"
+                          "      - Holder: {}\n"}},
+                kScene,
+                4,
+                "/E/CanvasButton.on_click",
+                "Holder.Add takes an argument"},
+        BadCase{"ClickBindingWithAnArgumentItDoesNotTake",
+                {{kScene, "entities:\n  - name: E\n    components:\n"
+                          "      - CanvasButton: {on_click: [{target: ., call: Holder.Reset, "
+                          "argument: 1}]}\n"
+                          "      - Holder: {}\n"}},
+                kScene,
+                4,
+                "/E/CanvasButton.on_click",
+                "Holder.Reset takes no argument"},
+        BadCase{"ClickBindingArgumentOfTheWrongKind",
+                {{kScene, "entities:\n  - name: E\n    components:\n"
+                          "      - CanvasButton: {on_click: [{target: ., call: Holder.Add, "
+                          "argument: [1, 2]}]}\n"
+                          "      - Holder: {}\n"}},
+                kScene,
+                4,
+                "/E/CanvasButton.on_click",
+                "expected"},
         // Assets
         BadCase{"PictureNotInTheCatalogue",
                 {oneComponent("GUITexture: {picture: missing.picture}")},
@@ -897,6 +930,32 @@ TEST(ContentLoad, NumbersAtTheEdgesOfTheirRangesLoad) {
     const Entity* cam = engine.world().findByName("Cam");
     ASSERT_NE(cam, nullptr);
     EXPECT_EQ(cam->getComponent<platform::Camera>()->nearClip, 2000);
+}
+
+// A button's bindings call their operations in order, each with the argument the scene gave it.
+TEST(ContentLoad, ClickBindingsCallWithTheirOwnArguments) {
+    Quiet quiet;
+    ContentFolder folder;
+    folder.write("scenes/Bad.yaml",
+                 "entities:\n  - name: E\n    components:\n"
+                 "      - Holder: {count: 7}\n"
+                 "      - CanvasButton:\n"
+                 "          on_click:\n"
+                 "            - {target: ., call: Holder.Reset}\n"
+                 "            - {target: ., call: Holder.Add, argument: 2}\n"
+                 "            - {target: ., call: Holder.Add, argument: -5}\n"
+                 "            - {target: ., call: Holder.Shift, argument: [1, 2, 3]}\n");
+    platform::Engine engine(contentAt(folder.content()), registerTestScripts);
+    engine.scenes().requestLoad("Bad");
+    ASSERT_NO_THROW(engine.runFrame(1.0 / 60));
+    Entity* e = engine.world().findByName("E");
+    ASSERT_NE(e, nullptr);
+    e->getComponent<platform::CanvasButton>()->click();
+    EXPECT_EQ(e->getComponent<Holder>()->count, -3);
+    expectVec(e->getComponent<Holder>()->offset, {1, 2, 3});
+    e->getComponent<platform::CanvasButton>()->click();
+    EXPECT_EQ(e->getComponent<Holder>()->count, -3) << "reset first, then the same steps";
+    expectVec(e->getComponent<Holder>()->offset, {2, 4, 6});
 }
 
 // The scene catalogue's numbers: a build index is a place in the list, never below zero.

@@ -1,12 +1,16 @@
 // Mission 5 played end to end by the headless binary: every way it can end, each from its
-// playthrough, checked by the trace (scene loads, log lines, stored writes, the screen), and
-// the whole loop from the briefing of mission 5 to the briefing of mission 6.
+// playthrough under three seeds (the sway of the scope and the passers-by's walks are drawn
+// from them; an ending that needs a lucky seed proves nothing), checked by the trace (scene
+// loads, log lines, stored writes, the screen), and the whole loop from the briefing of
+// mission 5 to the briefing of mission 6.
 
 #include "localisation/LanguageTable.h"
 #include "platform/prefs.h"
 #include "support/run_binary.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 using testing_support::freshFolder;
@@ -45,21 +49,34 @@ struct Outcome {
     std::string nextBriefing; // the mission count of the briefing the button leads to
 };
 
-void PrintTo(const Outcome& o, std::ostream* os) {
-    *os << o.name;
+struct Play {
+    Outcome outcome;
+    int seed;
+};
+
+void PrintTo(const Play& p, std::ostream* os) {
+    *os << p.outcome.name << "/seed" << p.seed;
+}
+
+const std::vector<int> kSeeds{1, 2, 3};
+
+Outcome won(std::string name) {
+    return {std::move(name),
+            {"startLevel_ 1", "CheckAnimationFlag== True", "u not", "gunFalse",
+             "MissionStringSelection.LevelSelection = 2", "continue_buttonEnabled_ True"},
+            "Mission Accomplished",
+            "ContinueButton",
+            "RestartButton",
+            // Started straight in the level, the current mission is the default 1.
+            {"language=\"en\"", "LevelSelectionValue=2", "countLevelNum=2"},
+            "2 / 25"};
 }
 
 const std::vector<Outcome>& outcomes() {
     static const std::vector<Outcome> all{
-        {"win",
-         {"startLevel_ 1", "CheckAnimationFlag== True", "u not", "gunFalse",
-          "MissionStringSelection.LevelSelection = 2", "continue_buttonEnabled_ True"},
-         "Mission Accomplished",
-         "ContinueButton",
-         "RestartButton",
-         // Started straight in the level, the current mission is the default 1.
-         {"language=\"en\"", "LevelSelectionValue=2", "countLevelNum=2"},
-         "2 / 25"},
+        won("win"),
+        // Through the scope's second zoom level; the head alone kills him, and it is his.
+        won("headshot"),
         {"innocent",
          {"startLevel_ 1", "CheckAnimationFlag== True", "hittedTag= Innocent", "u not", "gunFalse",
           "continue_buttonEnabled_ False"},
@@ -80,15 +97,36 @@ const std::vector<Outcome>& outcomes() {
     return all;
 }
 
+std::vector<Play> plays() {
+    std::vector<Play> out;
+    for (const Outcome& o : outcomes())
+        for (const int seed : kSeeds)
+            out.push_back({o, seed});
+    return out;
+}
+
+// The n-th "ui" dump's element names, in drawing order.
+std::vector<std::string> drawOrder(const GameRun& run, std::size_t dump) {
+    std::vector<std::string> names;
+    const auto dumps = run.of("ui");
+    if (dump < dumps.size())
+        for (const auto& e : dumps[dump]["elements"])
+            names.push_back(e.value("name", ""));
+    return names;
+}
+
 // Each outcome's game runs once, when a test first asks for it (ctest runs every test in a
 // process of its own, so a process plays only the outcome it checks).
-class Mission05 : public ::testing::TestWithParam<Outcome> {
+class Mission05 : public ::testing::TestWithParam<Play> {
   protected:
     static void TearDownTestSuite() { runs_.clear(); }
+    static const Outcome& outcome() { return GetParam().outcome; }
     static const GameRun& run() {
-        const std::string& name = GetParam().name;
-        return runs_.get(name, {"--scene", "5", "--data-dir", "DATA", "--device-lang", "en",
-                                "--input", playthrough("mission05-" + name)});
+        const std::string& name = outcome().name;
+        const std::string seed = std::to_string(GetParam().seed);
+        return runs_.get(name + "-" + seed,
+                         {"--scene", "5", "--seed", seed, "--data-dir", "DATA", "--device-lang",
+                          "en", "--input", playthrough("mission05-" + name)});
     }
 
     static inline testing_support::RunCache runs_{"sniper-mission05"};
@@ -103,7 +141,7 @@ TEST_P(Mission05, EndsNormallyWithEveryTimelineCommandTaken) {
 
 TEST_P(Mission05, LogsTellTheOutcome) {
     const auto lines = logLines(run());
-    EXPECT_TRUE(inOrder(lines, GetParam().logs)) << testing::PrintToString(lines);
+    EXPECT_TRUE(inOrder(lines, outcome().logs)) << testing::PrintToString(lines);
     // One outcome only: the other paths never start.
     const int outcomesStarted =
         static_cast<int>(std::count(lines.begin(), lines.end(), "u not") +
@@ -123,9 +161,9 @@ TEST_P(Mission05, ResultIsTypedAndTheFittingButtonShown) {
         EXPECT_TRUE(shown(run(), 0, widget)) << widget;
     EXPECT_EQ(text(run(), 0, "MissionText"), "");
     // After it: the word, one button, and no more rifle overlay or widgets.
-    EXPECT_EQ(text(run(), 1, "MissionText"), GetParam().word);
-    EXPECT_TRUE(shown(run(), 1, GetParam().button));
-    EXPECT_FALSE(shown(run(), 1, GetParam().otherButton));
+    EXPECT_EQ(text(run(), 1, "MissionText"), outcome().word);
+    EXPECT_TRUE(shown(run(), 1, outcome().button));
+    EXPECT_FALSE(shown(run(), 1, outcome().otherButton));
     for (const char* gone : {"touchAim", "touchShoot", "touchZoom", "Gun.CrosshairZoom"})
         EXPECT_FALSE(shown(run(), 1, gone)) << gone;
     // The panel has dropped into view.
@@ -134,9 +172,24 @@ TEST_P(Mission05, ResultIsTypedAndTheFittingButtonShown) {
     EXPECT_GE(panel["rect"][1].get<double>(), 0.0);
 }
 
+// The scope's black is drawn first: the fire and zoom widgets, the aim pad, the clock and the
+// result's text all stay on top of it.
+TEST_P(Mission05, TheScopeMaskLiesUnderTheWidgetsAndTheLevelsTexts) {
+    const auto order = drawOrder(run(), 0);
+    const auto at = [&](const std::string& name) {
+        return std::find(order.begin(), order.end(), name) - order.begin();
+    };
+    const auto mask = at("Gun.CrosshairZoom");
+    ASSERT_LT(mask, static_cast<long>(order.size())) << testing::PrintToString(order);
+    for (const char* over : {"touchAim", "touchShoot", "touchZoom", "TimeText", "MissionText"}) {
+        EXPECT_LT(at(over), static_cast<long>(order.size())) << over << " not drawn";
+        EXPECT_GT(at(over), mask) << over << " under the mask";
+    }
+}
+
 TEST_P(Mission05, OnlyAWinStoresProgress) {
-    EXPECT_EQ(storedWrites(run()), GetParam().writes);
-    EXPECT_EQ(text(run(), 2, "MissionCount"), GetParam().nextBriefing);
+    EXPECT_EQ(storedWrites(run()), outcome().writes);
+    EXPECT_EQ(text(run(), 2, "MissionCount"), outcome().nextBriefing);
 }
 
 // The advertising session is not there, so no progression event goes out.
@@ -144,8 +197,11 @@ TEST_P(Mission05, NoProgressionEventsWithoutTheRewardedVideoHandler) {
     EXPECT_TRUE(run().of("analytics").empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, Mission05, ::testing::ValuesIn(outcomes()),
-                         [](const auto& caseInfo) { return caseInfo.param.name; });
+INSTANTIATE_TEST_SUITE_P(Outcomes, Mission05, ::testing::ValuesIn(plays()),
+                         [](const auto& caseInfo) {
+                             return caseInfo.param.outcome.name + "_seed" +
+                                    std::to_string(caseInfo.param.seed);
+                         });
 
 // Paused with the pause button before the shot and with Escape while the bullet camera
 // follows it, and still won, under three seeds.
@@ -241,17 +297,19 @@ TEST(Mission05Timing, TimeUpStartsAtTheLimitAndItsWordIsTypedOutAfterAnother1poi
 }
 
 // From the briefing of mission 5 to the briefing of mission 6, as a player goes.
-TEST(Mission05Loop, BriefingLaunchWinContinueBriefsTheNextMission) {
-    const auto work = freshFolder("sniper-mission05-loop");
+class Mission05Loop : public ::testing::TestWithParam<int> {};
+
+TEST_P(Mission05Loop, BriefingLaunchWinContinueBriefsTheNextMission) {
+    const auto work = freshFolder("sniper-mission05-loop-" + std::to_string(GetParam()));
     {
         const auto store = platform::PrefsStore::open(work / "data");
         store->setInt("LevelSelectionValue", 5);
         store->setInt("countLevelNum", 5);
     }
-    const GameRun run =
-        runGame({"--scene", "Story_Target", "--data-dir", (work / "data").string(), "--device-lang",
-                 "en", "--input", playthrough("mission05-continue")},
-                work);
+    const GameRun run = runGame({"--scene", "Story_Target", "--seed", std::to_string(GetParam()),
+                                 "--data-dir", (work / "data").string(), "--device-lang", "en",
+                                 "--input", playthrough("mission05-continue")},
+                                work);
     EXPECT_EQ(run.status, 0) << run.errors;
     const auto english =
         game::LanguageTable::load(std::string(SNIPER_CONTENT_DIR) + "/lang/english.yaml");
@@ -270,5 +328,10 @@ TEST(Mission05Loop, BriefingLaunchWinContinueBriefsTheNextMission) {
     EXPECT_EQ(text(run, 3, "Target"), english.missionText("Mission_Target", 6));
     std::filesystem::remove_all(work);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Mission05Loop, ::testing::ValuesIn(kSeeds),
+                         [](const auto& caseInfo) {
+                             return "seed" + std::to_string(caseInfo.param);
+                         });
 
 } // namespace

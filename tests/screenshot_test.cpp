@@ -206,11 +206,21 @@ TEST(Mission05Screenshot, ScopeOverlayAndResultPanelAreDrawn) {
     };
     const Screen scope = loadPng(scopeFile);
     ASSERT_EQ(scope.width, 960) << "no screenshot: " << run.errors;
-    // The mask is black outside the lens circle (640 px across, in the middle of the screen);
-    // through the lens the square is seen.
+    // The mask is black outside the lens circle (640 px across, in the middle of the screen)
+    // where no widget stands (the scope's own buttons sit in the top corners); through the
+    // lens the square is seen.
     for (const auto& [x, y] :
-         {std::pair{40, 40}, std::pair{920, 40}, std::pair{40, 600}, std::pair{150, 320}})
+         {std::pair{40, 200}, std::pair{920, 200}, std::pair{40, 600}, std::pair{150, 320}})
         EXPECT_LT(brightness(scope, x, y), 20) << "mask at " << x << "," << y;
+    // The fire button and the scope's buttons are drawn over the black.
+    for (const char* widget : {"touchShoot", "touchZoomIn", "touchZoomOut", "touchHoldBreath"}) {
+        const auto e = run.element(0, widget);
+        ASSERT_FALSE(e.is_null()) << widget;
+        const auto& r = e["rect"];
+        const int x = static_cast<int>(r[0].get<double>() + 0.2 * r[2].get<double>());
+        const int y = static_cast<int>(r[1].get<double>() + 0.5 * r[3].get<double>());
+        EXPECT_GT(brightness(scope, x, y), 40) << widget << " hidden at " << x << "," << y;
+    }
     int seen = 0;
     for (const auto& [x, y] : {std::pair{330, 200}, std::pair{600, 200}, std::pair{330, 460},
                                std::pair{400, 420}, std::pair{560, 150}})
@@ -296,7 +306,8 @@ TEST_P(Mission05ScopeScreenshot, MaskReachesEveryEdge) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Mission05ScopeScreenshot,
-                         ::testing::Values(std::pair{1024, 768}, std::pair{2560, 1080}),
+                         ::testing::Values(std::pair{960, 640}, std::pair{1024, 768},
+                                           std::pair{1920, 1080}, std::pair{2560, 1080}),
                          [](const auto& caseInfo) {
                              return std::to_string(caseInfo.param.first) + "x" +
                                     std::to_string(caseInfo.param.second);

@@ -15,6 +15,7 @@
 #include "sniper/FPSInputController.h"
 #include "sniper/Gun.h"
 #include "sniper/GunHanddle.h"
+#include "sniper/ScopeControls.h"
 #include "sniper/TouchScreenVal.h"
 #include "support/language_tables.h"
 #include "support/named_cases.h"
@@ -22,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -516,6 +519,101 @@ TEST_F(TouchRig, GameOverStopsDrawingButNotTheQueries) {
     EXPECT_EQ(bullets(), 1) << "the rifle is switched off by the mission logic, not here";
 }
 
+// --- The scope's own widgets -------------------------------------------------------------------
+
+class ScopeRig : public TouchRig {
+  protected:
+    void SetUp() override {
+        TouchRig::SetUp();
+        gun->ZoomFOVLists = {12, 6, 3};
+        scope = &root->addComponent<game::ScopeControls>();
+        scope->touchZoomOut = TouchScreenVal({20, 20, 90, 90}, TouchPosition::TopLeft);
+        scope->touchZoomOut.ImgBG = {"touch.pad"};
+        scope->touchZoomIn = TouchScreenVal({125, 20, 90, 90}, TouchPosition::TopLeft);
+        scope->touchZoomIn.ImgBG = {"touch.pad"};
+        scope->touchHoldBreath = TouchScreenVal({230, 20, 90, 90}, TouchPosition::TopLeft);
+        scope->touchHoldBreath.ImgBG = {"touch.pad"};
+        t.frames(1);
+    }
+    void tap(Vec2 at) {
+        send({InputEvent::Type::Down, 0, at});
+        t.frames(1);
+        send({InputEvent::Type::Up, 0, at});
+        t.frames(1);
+    }
+    void key(const char* name, bool down) {
+        send({InputEvent::Type::Key, 0, {}, name, down});
+        t.frames(1);
+    }
+    bool scopeButtonsDrawn() {
+        return !drawnNamed("touchZoomIn").empty() && !drawnNamed("touchZoomOut").empty() &&
+               !drawnNamed("touchHoldBreath").empty();
+    }
+
+    static inline const Vec2 kZoomOut{65, 65};
+    static inline const Vec2 kZoomIn{170, 65};
+    static inline const Vec2 kBreath{275, 65};
+    game::ScopeControls* scope = nullptr;
+};
+
+TEST_F(ScopeRig, ZoomStepsThroughTheLevelsOnlyWhileTheScopeIsUp) {
+    tap(kZoomIn);
+    key("ZoomIn", true);
+    key("ZoomIn", false);
+    EXPECT_EQ(gun->IndexZoom, 0) << "out of the scope its buttons are not there";
+    EXPECT_FALSE(scopeButtonsDrawn());
+
+    gun->Zoom();
+    t.frames(1);
+    EXPECT_TRUE(scopeButtonsDrawn());
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int indexAfter;
+    };
+    for (const Step& s : std::initializer_list<Step>{
+             {"zoom in", [&] { tap(kZoomIn); }, 1},
+             {"zoom in again", [&] { tap(kZoomIn); }, 2},
+             {"past the last level", [&] { tap(kZoomIn); }, 2},
+             {"zoom out", [&] { tap(kZoomOut); }, 1},
+             {"the key for zoom out", [&] { key("ZoomOut", true); }, 0},
+             {"held, it steps once", [&] { t.frames(5); }, 0},
+             {"let go", [&] { key("ZoomOut", false); }, 0},
+             {"the key for zoom in", [&] { key("ZoomIn", true); }, 1},
+         }) {
+        s.act();
+        EXPECT_EQ(gun->IndexZoom, s.indexAfter) << s.what;
+    }
+    t.frames(60);
+    EXPECT_NEAR(camera->fieldOfView, 6, 0.1) << "the view follows the level";
+
+    game::missionStatusCheck::gameOver = true;
+    t.frames(1);
+    EXPECT_TRUE(drawnNamed("touchZoomIn").empty()) << "gone with the other widgets";
+}
+
+TEST_F(ScopeRig, AFingerOnTheBreathButtonStillsTheSwayUntilItLetsGo) {
+    gun->Zoom();
+    t.frames(1);
+    send({InputEvent::Type::Down, 1, kBreath});
+    t.frames(1);
+    EXPECT_EQ(view->breathHolderValtarget, 0);
+    send({InputEvent::Type::Move, 1, kBreath + Vec2(6, 4)});
+    t.frames(30);
+    EXPECT_EQ(view->breathHolderValtarget, 0) << "a finger that shifts still holds it";
+    EXPECT_LT(view->breathHolderVal, 0.05f) << "the sway fades to nothing";
+    send({InputEvent::Type::Up, 1, kBreath + Vec2(6, 4)});
+    t.frames(1);
+    EXPECT_EQ(view->breathHolderValtarget, 1);
+
+    key("HoldBreath", true);
+    EXPECT_EQ(view->breathHolderValtarget, 0) << "the key does it too";
+    gun->Zoom();
+    t.frames(1);
+    EXPECT_EQ(view->breathHolderValtarget, 1) << "leaving the scope lets the breath go";
+    key("HoldBreath", false);
+}
+
 // --- The rig's widgets on real screens ---------------------------------------------------------
 
 // Mission 5 with the rig as the prefab lays it out, at 3:2, 4:3, 16:9 and 21:9: aim, fire and
@@ -551,10 +649,15 @@ TEST_P(TouchRigOnScreens, WidgetsStayApartAndTheScopeMaskReachesTheEdges) {
     const auto* input = rig->getComponent<game::FPSInputController>();
     ASSERT_NE(input, nullptr);
     const Rect screenRect{0, 0, static_cast<float>(c.width), static_cast<float>(c.height)};
+    const auto* scopeControls = rig->getComponent<game::ScopeControls>();
+    ASSERT_NE(scopeControls, nullptr);
     const std::vector<std::pair<const char*, Rect>> widgets{
         {"touchAim", input->touchAim.AreaTouch},
         {"touchShoot", input->touchShoot.AreaTouch},
-        {"touchZoom", input->touchZoom.AreaTouch}};
+        {"touchZoom", input->touchZoom.AreaTouch},
+        {"touchZoomIn", scopeControls->touchZoomIn.AreaTouch},
+        {"touchZoomOut", scopeControls->touchZoomOut.AreaTouch},
+        {"touchHoldBreath", scopeControls->touchHoldBreath.AreaTouch}};
     for (std::size_t i = 0; i < widgets.size(); ++i) {
         const auto& [name, r] = widgets[i];
         EXPECT_GE(r.x, 0) << name;
@@ -575,6 +678,19 @@ TEST_P(TouchRigOnScreens, WidgetsStayApartAndTheScopeMaskReachesTheEdges) {
     EXPECT_FLOAT_EQ(scope->drawn.width, scope->drawn.height) << "the view through it is round";
     EXPECT_NEAR(scope->drawn.centre().x, static_cast<float>(c.width) / 2.0f, 1e-3);
     EXPECT_NEAR(scope->drawn.centre().y, static_cast<float>(c.height) / 2.0f, 1e-3);
+    // Its black lies under every widget and under the level's clock.
+    const auto& frame = t.engine.gui().frame();
+    const auto at = [&](const std::string& name) {
+        const auto it = std::find_if(frame.begin(), frame.end(),
+                                     [&](const GuiElement& g) { return g.name == name; });
+        return it - frame.begin();
+    };
+    const auto mask = at("Gun.CrosshairZoom");
+    for (const auto& [name, r] : widgets) {
+        ASSERT_LT(at(name), static_cast<long>(frame.size())) << name << " not drawn";
+        EXPECT_GT(at(name), mask) << name;
+    }
+    EXPECT_GT(at("TimeText"), mask);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, TouchRigOnScreens,

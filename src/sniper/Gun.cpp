@@ -406,6 +406,11 @@ void Gun::onGui() {
     }
     const float w = static_cast<float>(platform::screen::width());
     const float h = static_cast<float>(platform::screen::height());
+    // The scope darkens the whole screen but the lens: the touch widgets and the level's
+    // canvas (its clock, the result) stay drawn over it, so the player can still fire, leave
+    // the scope and read the time.
+    const platform::imgui::Layer layerBefore = platform::imgui::currentLayer();
+    platform::imgui::setLayer(platform::imgui::Layer::UnderCanvases);
     if (!CrosshairZoom.empty()) {
         const float side = 1.8f * h;
         platform::imgui::drawTexture({(w - side) * 0.5f, (h - side) * 0.5f, side, side},
@@ -418,6 +423,7 @@ void Gun::onGui() {
     platform::imgui::label({w * 0.5f - mark.x * 0.2f + 30, h * 0.5f - mark.y * 0.2f, 200, 30},
                            offsetLabel(), "Gun.OffsetLabel", 24);
     platform::imgui::setColor(before);
+    platform::imgui::setLayer(layerBefore);
 }
 
 } // namespace game

@@ -12,6 +12,9 @@ void GunHanddle::describe(platform::Fields<GunHanddle>& f) {
         .operation("Zoom", &GunHanddle::Zoom)
         .operation("Reload", &GunHanddle::Reload)
         .operation("Shoot", &GunHanddle::Shoot)
+        .operation("ZoomAdjust", &GunHanddle::ZoomAdjust)
+        .operation("OffsetAdjust", &GunHanddle::OffsetAdjust)
+        .operation("HoldBreath", &GunHanddle::HoldBreath)
         .operation("SwitchGun", static_cast<void (GunHanddle::*)()>(&GunHanddle::SwitchGun));
 }
 

@@ -29,6 +29,7 @@
 #include "sniper/OnEnterChangeFOV.h"
 #include "sniper/PreviousTargetButton.h"
 #include "sniper/RagdollForce.h"
+#include "sniper/ScopeControls.h"
 #include "sniper/ShellDrop.h"
 #include "sniper/SmoothLookAtTarget.h"
 #include "sniper/SpawnPointLookAt.h"
@@ -56,6 +57,7 @@ void registerSniperScripts(platform::ComponentRegistry& r) {
     r.add<Hit_Head>("Hit_Head");
     r.add<Hit_Normal>("Hit_Normal");
     r.add<RagdollForce>("RagdollForce");
+    r.add<ScopeControls>("ScopeControls");
     r.add<ShellDrop>("ShellDrop");
     r.add<Gun>("Gun");
     r.add<GunHanddle>("GunHanddle");

@@ -115,20 +115,30 @@ void decode(const Value& v, ClickBinding& out, FieldContext& ctx) {
                          v.line);
     const Value* target = v.find("target");
     const Value* call = v.find("call");
+    const Value* argument = v.find("argument");
     if (!target || !call || call->kind != Value::Kind::Scalar)
         throw FieldError("a click binding needs target and call", v.line);
     Entity& e = ctx.resolveEntity(*target);
     const auto dot = call->scalar.find('.');
     const std::string typeName = call->scalar.substr(0, dot);
     const std::string op = dot == std::string::npos ? "" : call->scalar.substr(dot + 1);
-    bool found = false;
+    const OperationInfo* found = nullptr;
     for (const auto& c : e.components())
         if (c->type() && c->type()->name == typeName && c->type()->operation(op))
-            found = true;
+            found = c->type()->operation(op);
     if (!found)
         throw FieldError("entity " + e.path() + " has no " + typeName + " with an operation \"" +
                              op + "\"",
                          call->line);
+    out.withArgument = {};
+    if (found->withArgument) {
+        if (!argument)
+            throw FieldError(call->scalar + " takes an argument: add argument: to the binding",
+                             call->line);
+        out.withArgument = found->withArgument(*argument, ctx);
+    } else if (argument) {
+        throw FieldError(call->scalar + " takes no argument", argument->line);
+    }
     out.target = Ref<Entity>(e);
     out.call = call->scalar;
 }
@@ -146,7 +156,12 @@ void CanvasButton::click() {
                 continue;
             if (const OperationInfo* info = c->type()->operation(op)) {
                 Component& component = *c;
-                World::guarded(component, "click", [&] { info->call(component); });
+                World::guarded(component, "click", [&] {
+                    if (b.withArgument)
+                        b.withArgument(component);
+                    else if (info->call)
+                        info->call(component);
+                });
                 break;
             }
         }

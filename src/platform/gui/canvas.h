@@ -5,6 +5,7 @@
 #include "platform/gui/legacy.h"
 #include "platform/scene/registry.h"
 
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -51,10 +52,12 @@ class CanvasText : public Component {
     static void describe(Fields<CanvasText>& f);
 };
 
-// A click binding: an operation of a script on another entity ("NewUIManager.Continue").
+// A click binding: an operation of a script on another entity ("NewUIManager.Continue"),
+// with the argument it takes, if it takes one ({..., call: GunHanddle.ZoomAdjust, argument: 1}).
 struct ClickBinding {
     Ref<Entity> target;
     std::string call;
+    std::function<void(Component&)> withArgument = {}; // the call with its argument, or empty
 };
 void decode(const Value& v, ClickBinding& out, FieldContext& ctx);
 

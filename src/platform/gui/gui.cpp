@@ -14,6 +14,7 @@ namespace platform {
 
 namespace {
 Color tint;
+imgui::Layer layer = imgui::Layer::OverCanvases;
 } // namespace
 
 namespace gui {
@@ -36,6 +37,7 @@ void GuiSystem::setPointerClick(bool released, Vec2 pressedAt, Vec2 releasedAt) 
 void GuiSystem::beginImmediatePass() {
     immediate_.clear();
     tint = Color{};
+    layer = imgui::Layer::OverCanvases;
 }
 
 namespace {
@@ -138,6 +140,9 @@ void GuiSystem::buildFrame(const World& world) {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [z, g] : legacy)
         frame_.push_back(std::move(g));
+    for (const auto& g : immediate_)
+        if (g.underCanvases)
+            frame_.push_back(g);
 
     std::vector<const Canvas*> canvases = findCanvases(world);
     std::stable_sort(canvases.begin(), canvases.end(),
@@ -145,8 +150,9 @@ void GuiSystem::buildFrame(const World& world) {
     for (const Canvas* c : canvases)
         gatherCanvas(c->entity(), frame_);
 
-    for (auto& g : immediate_)
-        frame_.push_back(g);
+    for (const auto& g : immediate_)
+        if (!g.underCanvases)
+            frame_.push_back(g);
     frame_.insert(frame_.end(), overlay_.begin(), overlay_.end());
     fitPictures();
 }
@@ -212,6 +218,7 @@ GuiElement element(const char* kind, const Rect& rect, std::string_view name) {
     g.name = std::string(name);
     g.rect = rect;
     g.color = tint;
+    g.underCanvases = layer == Layer::UnderCanvases;
     return g;
 }
 } // namespace
@@ -244,6 +251,12 @@ void setColor(Color c) {
 }
 Color color() {
     return tint;
+}
+void setLayer(Layer l) {
+    layer = l;
+}
+Layer currentLayer() {
+    return layer;
 }
 } // namespace imgui
 

@@ -10,7 +10,8 @@
 //     flag       one of pattern (union_jack), tricolour_vertical, tricolour_horizontal,
 //                nordic_cross ([field, cross]), bands_horizontal, bands_vertical
 //                ([[r, g, b, weight], ...]); emblem (optional: none, armillary)   192 x 128
-//     portrait   skin, hair, shirt, style, extra (optional, none)               192 x 216
+//     portrait   skin, hair, shirt, style, extra (optional, none), headwear     192 x 216
+//                (optional), under_shirt and tie (optional: a suit, shirt = jacket)
 //     logo       color, text (optional, "SNIPER"), reticle (optional, true: the reticle
 //                beside the text), font (optional, DejaVuSans-Bold: a font
 //                of fonts.yaml)                                512 x 168
@@ -24,7 +25,7 @@
 //     icon_button    icon (next, retry, pause, resume), color, accent   128 x 128
 //     touch_pad      color, accent, alpha (optional, 0.35)     256 x 256
 //     touch_knob     color, accent                             128 x 128
-//     touch_button   icon (crosshair, magnifier), color, accent           192 x 192
+//     touch_button   icon (crosshair, magnifier, plus, minus, lungs), color, accent  192 x 192
 //     crosshair      color                                     64 x 64
 //     scope_overlay  color                                     1024 x 1024
 //

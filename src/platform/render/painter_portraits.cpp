@@ -15,6 +15,8 @@ constexpr std::array<std::string_view, 6> kExtras{"none",    "moustache", "beard
 struct Face {
     C skin, hair, shirt;
     int style = 0, extra = 0;
+    // A suit: the shirt colour is the jacket's, worn over this shirt and tie.
+    std::optional<C> underShirt, tie;
     V centre{96.f, 94.f};
     V radii{40.f, 50.f};
     float eyeGap = 16.f;
@@ -365,18 +367,32 @@ void drawExtra(const Pen& whole, const Face& f) {
 struct PortraitLook {
     C skin, hair, shirt;
     int style, extra;
+    std::optional<C> headwear, underShirt, tie;
     glm::ivec2 size;
     std::string id; // varies the rest of the face
 };
 
 PortraitLook readPortrait(const Fields& f) {
-    f.allow({"kind", "size", "skin", "hair", "shirt", "style", "extra"});
+    f.allow({"kind", "size", "skin", "hair", "shirt", "style", "extra", "headwear", "under_shirt",
+             "tie"});
     PortraitLook look;
     look.skin = f.colour("skin");
     look.hair = f.colour("hair");
     look.shirt = f.colour("shirt");
     look.style = f.choice("style", kStyles);
     look.extra = f.choice("extra", kExtras, 0);
+    // A person dressed as they are seen in their level: the hat's colour and a suit's shirt
+    // and tie (a tie needs the shirt under it).
+    const auto optionalColour = [&](std::string_view field) -> std::optional<C> {
+        if (!f.find(field))
+            return std::nullopt;
+        return f.colour(field);
+    };
+    look.headwear = optionalColour("headwear");
+    look.underShirt = optionalColour("under_shirt");
+    look.tie = optionalColour("tie");
+    if (look.tie && !look.underShirt)
+        f.colour("under_shirt"); // reports the missing field
     look.size = f.size({192, 216});
     look.id = f.id();
     return look;
@@ -409,6 +425,10 @@ Face rollFace(const PortraitLook& look, Rng& rng) {
     face.browTilt = rng.range(-1.5f, 1.5f);
     face.mouth = rng.below(3);
     face.collar = rng.below(3);
+    if (look.headwear)
+        face.headwear = *look.headwear;
+    face.underShirt = look.underShirt;
+    face.tie = look.tie;
     return face;
 }
 
@@ -432,20 +452,10 @@ void drawBackground(const Pen& pen, const Face& face) {
             rgba(darken(face.hair, 0.15f)));
 }
 
-// Shoulders, neck and collar.
-void drawTorso(const Pen& pen, const Face& face) {
+// The neckline of a shirt or top, one of three cuts.
+template <class Torso> void drawCollar(const Pen& pen, const Face& face, const Torso& torso) {
     const float cx = face.centre.x;
-    const C skin = face.skin, shadow = darken(skin, 0.16f);
-    const auto torso = [&](V p) {
-        return box4(p, V(cx, 232.f), V(92.f, 66.f), glm::vec4(54.f, 54.f, 0.f, 0.f));
-    };
-    pen.fill(torso, [&](V p) {
-        const float side = std::abs(p.x - cx) / 92.f;
-        return rgba(mixc(lighten(face.shirt, 0.08f), darken(face.shirt, 0.22f),
-                         saturate(side * side + (p.y - 168.f) / 120.f)));
-    });
-    const auto neck = [&](V p) { return box(p, V(cx, 152.f), V(16.f, 22.f), 8.f); };
-    pen.fill(neck, rgba(shadow));
+    const C shadow = darken(face.skin, 0.16f);
     switch (face.collar) {
     case 0: // round neck
         pen.fill([&](V p) { return intersect(ellipse(p, V(cx, 168.f), V(24.f, 10.f)), torso(p)); },
@@ -474,6 +484,75 @@ void drawTorso(const Pen& pen, const Face& face) {
                 },
                 rgba(lighten(face.shirt, 0.3f)));
         break;
+    }
+}
+
+// A suit's front: the jacket's lapels open over the shirt, its collar and the tie.
+template <class Torso> void drawSuitFront(const Pen& pen, const Face& face, const Torso& torso) {
+    const float cx = face.centre.x;
+    const C shirt = *face.underShirt;
+    const auto opening = [&](V p) {
+        return polygon(p, {V(cx - 20.f, 160.f), V(cx + 20.f, 160.f), V(cx, 216.f)});
+    };
+    pen.fill([&](V p) { return intersect(opening(p), torso(p)); },
+             [&](V p) {
+                 return rgba(mixc(shirt, darken(shirt, 0.15f), saturate((p.y - 160.f) / 60.f)));
+             });
+    for (const float side : {-1.f, 1.f}) {
+        // The shirt's collar points, then the jacket's lapel folded back beside them.
+        pen.fill(
+            [&](V p) {
+                return polygon(p, {V(cx + side * 17.f, 157.f), V(cx + side * 1.f, 176.f),
+                                   V(cx + side * 22.f, 174.f)}) -
+                       0.5f;
+            },
+            rgba(lighten(shirt, 0.1f)));
+        pen.fill(
+            [&](V p) {
+                return polygon(p, {V(cx + side * 21.f, 160.f), V(cx + side * 34.f, 176.f),
+                                   V(cx + side * 26.f, 184.f), V(cx + side * 3.f, 214.f)}) -
+                       0.5f;
+            },
+            rgba(darken(face.shirt, 0.12f)));
+    }
+    if (face.tie) {
+        const C tie = *face.tie;
+        pen.fill(
+            [&](V p) {
+                return polygon(p, {V(cx - 6.f, 172.f), V(cx + 6.f, 172.f), V(cx + 3.5f, 179.f),
+                                   V(cx - 3.5f, 179.f)});
+            },
+            rgba(darken(tie, 0.12f)));
+        pen.fill(
+            [&](V p) {
+                return polygon(p, {V(cx - 3.5f, 179.f), V(cx + 3.5f, 179.f), V(cx + 7.f, 206.f),
+                                   V(cx, 214.f), V(cx - 7.f, 206.f)});
+            },
+            [&](V p) {
+                return rgba(
+                    mixc(lighten(tie, 0.1f), darken(tie, 0.2f), saturate((p.x - cx + 7.f) / 14.f)));
+            });
+    }
+}
+
+// Shoulders, neck and collar.
+void drawTorso(const Pen& pen, const Face& face) {
+    const float cx = face.centre.x;
+    const C skin = face.skin, shadow = darken(skin, 0.16f);
+    const auto torso = [&](V p) {
+        return box4(p, V(cx, 232.f), V(92.f, 66.f), glm::vec4(54.f, 54.f, 0.f, 0.f));
+    };
+    pen.fill(torso, [&](V p) {
+        const float side = std::abs(p.x - cx) / 92.f;
+        return rgba(mixc(lighten(face.shirt, 0.08f), darken(face.shirt, 0.22f),
+                         saturate(side * side + (p.y - 168.f) / 120.f)));
+    });
+    const auto neck = [&](V p) { return box(p, V(cx, 152.f), V(16.f, 22.f), 8.f); };
+    pen.fill(neck, rgba(shadow));
+    if (face.underShirt) {
+        drawSuitFront(pen, face, torso);
+    } else {
+        drawCollar(pen, face, torso);
     }
     pen.fill([&](V p) { return intersect(neck(p), ellipse(p, V(cx, 140.f), V(26.f, 12.f))); },
              rgba(darken(skin, 0.3f), 0.6f), 4.f);

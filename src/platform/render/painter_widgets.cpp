@@ -244,11 +244,26 @@ Image paintHelpIcon(const HelpIconLook& look) {
     return canvas.image();
 }
 
-constexpr std::array<std::string_view, 2> kTouchIcons{"crosshair", "magnifier"};
+constexpr std::array<std::string_view, 5> kTouchIcons{"crosshair", "magnifier", "plus", "minus",
+                                                      "lungs"};
 
 float touchIcon(int icon, V q) {
     if (icon == 0)
         return crosshairIcon(q);
+    // The scope's zoom steps: a bold plus or minus.
+    if (icon == 2 || icon == 3) {
+        const float bar = segment(q, V(-0.32f, 0.f), V(0.32f, 0.f), 0.09f);
+        return icon == 3 ? bar : unite(bar, segment(q, V(0.f, -0.32f), V(0.f, 0.32f), 0.09f));
+    }
+    // Holding the breath: two lungs under the windpipe.
+    if (icon == 4) {
+        float d = segment(q, V(0.f, -0.42f), V(0.f, -0.08f), 0.05f);
+        for (const float side : {-1.f, 1.f}) {
+            d = unite(d, segment(q, V(0.f, -0.1f), V(side * 0.12f, 0.f), 0.045f));
+            d = unite(d, ellipse(q, V(side * 0.2f, 0.12f), V(0.13f, 0.26f)));
+        }
+        return d;
+    }
     // A magnifying glass with a plus in the lens: the scope's zoom.
     const V lens(-0.08f, -0.08f);
     const float t = 0.06f;

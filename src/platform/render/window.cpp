@@ -108,6 +108,21 @@ std::string keyName(int sdlKeycode) {
     return name;
 }
 
+std::string namedButton(std::string_view keyName) {
+    if (keyName == "space")
+        return "Jump";
+    if (keyName == "escape")
+        return "Escape";
+    // The scope's zoom steps on the keys that read + and -, the held breath on either shift.
+    if (keyName == "=" || keyName == "+" || keyName == "keypad +")
+        return "ZoomIn";
+    if (keyName == "-" || keyName == "keypad -")
+        return "ZoomOut";
+    if (keyName == "left shift" || keyName == "right shift")
+        return "HoldBreath";
+    return {};
+}
+
 bool Window::pollEvents(Input& input) {
     using T = InputEvent::Type;
     bool open = true;
@@ -159,10 +174,8 @@ bool Window::pollEvents(Input& input) {
             const std::string name = keyName(e.key.keysym.sym);
             input.queue({T::Key, 0, {}, name, down});
             // Named input buttons, as the input timeline spells them.
-            if (name == "space")
-                input.queue({T::Key, 0, {}, "Jump", down});
-            if (name == "escape")
-                input.queue({T::Key, 0, {}, "Escape", down});
+            if (const std::string button = namedButton(name); !button.empty())
+                input.queue({T::Key, 0, {}, button, down});
             break;
         }
         default:

@@ -8,13 +8,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 struct SDL_Window;
 
 namespace platform {
 
 class Window {
-public:
+  public:
     // Opens a resizable window of `width` x `height` pixels, or returns nullptr and sets
     // `error`.
     static std::unique_ptr<Window> open(int width, int height, const std::string& title,
@@ -30,7 +31,7 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
-private:
+  private:
     Window() = default;
     // The touch id of an SDL finger; -1 for a finger whose press was not seen.
     int touchId(long long finger, bool begins);
@@ -41,8 +42,10 @@ private:
     int height_ = 0;
 };
 
-// The name a key goes by in the input ("space", "escape", "a", "left", ...), and the named
-// buttons it also stands for ("Jump" for space).
+// The name a key goes by in the input ("space", "escape", "a", "left", ...).
 std::string keyName(int sdlKeycode);
+// The named button a key also stands for ("Jump" for space, "Escape" for escape, "ZoomIn" for + and =, "ZoomOut"
+// for -, "HoldBreath" for shift), or "" for none.
+std::string namedButton(std::string_view keyName);
 
 } // namespace platform

@@ -1,7 +1,8 @@
 #pragma once
 // Components and scripts are registered by their exact names, with their fields reflected
 // (name, type, default) so that scene data can set them and a bad field is reported by name,
-// and with the operations that scene data may bind to (canvas button clicks).
+// and with the operations that scene data may bind to (canvas button clicks), with no
+// argument or one that the binding gives.
 //
 //     struct Start_Mission : Component {
 //         Ref<GUITexture> LoadingScreen;
@@ -25,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -40,8 +42,12 @@ struct FieldInfo {
 };
 
 struct OperationInfo {
+    using Call = std::function<void(Component&)>;
     std::string name;
-    std::function<void(Component&)> call;
+    Call call; // an operation without an argument
+    // An operation of one argument: the call with the binding's argument decoded into it
+    // (throws FieldError for an argument of the wrong kind). Empty for one without.
+    std::function<Call(const Value& argument, FieldContext& ctx)> withArgument;
 };
 
 struct ComponentType {
@@ -82,7 +88,20 @@ template <class T> class Fields {
     }
     Fields& operation(std::string name, void (T::*method)()) {
         type_.operations.push_back(
-            {std::move(name), [method](Component& c) { (static_cast<T&>(c).*method)(); }});
+            {std::move(name), [method](Component& c) { (static_cast<T&>(c).*method)(); }, {}});
+        return *this;
+    }
+    // An operation that a binding calls with one argument of its own (a zoom step of 1).
+    template <class A> Fields& operation(std::string name, void (T::*method)(A)) {
+        using Arg = std::remove_cvref_t<A>;
+        OperationInfo info;
+        info.name = std::move(name);
+        info.withArgument = [method](const Value& v, FieldContext& ctx) -> OperationInfo::Call {
+            Arg argument{};
+            decode(v, argument, ctx);
+            return [method, argument](Component& c) { (static_cast<T&>(c).*method)(argument); };
+        };
+        type_.operations.push_back(std::move(info));
         return *this;
     }
 
@@ -116,6 +135,9 @@ template <class T, class M> class FieldRules {
         return fields_.field(std::move(name), member);
     }
     Fields<T>& operation(std::string name, void (T::*method)()) {
+        return fields_.operation(std::move(name), method);
+    }
+    template <class A> Fields<T>& operation(std::string name, void (T::*method)(A)) {
         return fields_.operation(std::move(name), method);
     }
 
