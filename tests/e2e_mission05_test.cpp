@@ -172,8 +172,8 @@ TEST_P(Mission05, ResultIsTypedAndTheFittingButtonShown) {
     EXPECT_GE(panel["rect"][1].get<double>(), 0.0);
 }
 
-// The scope's black is drawn first: the fire and zoom widgets, the aim pad, the clock and the
-// result's text all stay on top of it.
+// The scope's black is drawn first: the rig's widgets, the clock, the result's text and the
+// pause button all stay on top of it.
 TEST_P(Mission05, TheScopeMaskLiesUnderTheWidgetsAndTheLevelsTexts) {
     const auto order = drawOrder(run(), 0);
     const auto at = [&](const std::string& name) {
@@ -181,7 +181,8 @@ TEST_P(Mission05, TheScopeMaskLiesUnderTheWidgetsAndTheLevelsTexts) {
     };
     const auto mask = at("Gun.CrosshairZoom");
     ASSERT_LT(mask, static_cast<long>(order.size())) << testing::PrintToString(order);
-    for (const char* over : {"touchAim", "touchShoot", "touchZoom", "TimeText", "MissionText"}) {
+    for (const char* over : {"touchAim", "touchShoot", "touchZoom", "touchZoomIn", "touchZoomOut",
+                             "touchHoldBreath", "TimeText", "MissionText", "PauseButton"}) {
         EXPECT_LT(at(over), static_cast<long>(order.size())) << over << " not drawn";
         EXPECT_GT(at(over), mask) << over << " under the mask";
     }

@@ -841,7 +841,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "icon", "unknown field"},
         BadDescription{"UnknownTouchIcon",
                        "{kind: touch_button, icon: play, color: [0, 0, 0], accent: [1, 1, 1]}",
-                       "icon", "unknown icon \"play\" (expected one of crosshair, magnifier)"},
+                       "icon",
+                       "unknown icon \"play\" (expected one of crosshair, magnifier, plus, minus, "
+                       "lungs)"},
         BadDescription{"TouchPadWithoutAccent", "{kind: touch_pad, color: [0, 0, 0]}", "accent",
                        "missing"},
         BadDescription{"ScopeWithAccent",

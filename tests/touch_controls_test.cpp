@@ -6,7 +6,9 @@
 #include "localisation/ConstantStrings.h"
 #include "localisation/LanguageTable.h"
 #include "platform/animation/animation.h"
+#include "platform/gui/canvas.h"
 #include "platform/gui/gui.h"
+#include "platform/gui/legacy.h"
 #include "platform/gui/picture_fit.h"
 #include "platform/gui/screen.h"
 #include "platform/physics/character_controller.h"
@@ -527,11 +529,11 @@ class ScopeRig : public TouchRig {
         TouchRig::SetUp();
         gun->ZoomFOVLists = {12, 6, 3};
         scope = &root->addComponent<game::ScopeControls>();
-        scope->touchZoomOut = TouchScreenVal({20, 20, 90, 90}, TouchPosition::TopLeft);
+        scope->touchZoomOut = TouchScreenVal({92, 20, 72, 72}, TouchPosition::TopLeft);
         scope->touchZoomOut.ImgBG = {"touch.pad"};
-        scope->touchZoomIn = TouchScreenVal({125, 20, 90, 90}, TouchPosition::TopLeft);
+        scope->touchZoomIn = TouchScreenVal({170, 20, 72, 72}, TouchPosition::TopLeft);
         scope->touchZoomIn.ImgBG = {"touch.pad"};
-        scope->touchHoldBreath = TouchScreenVal({230, 20, 90, 90}, TouchPosition::TopLeft);
+        scope->touchHoldBreath = TouchScreenVal({248, 20, 72, 72}, TouchPosition::TopLeft);
         scope->touchHoldBreath.ImgBG = {"touch.pad"};
         t.frames(1);
     }
@@ -550,9 +552,9 @@ class ScopeRig : public TouchRig {
                !drawnNamed("touchHoldBreath").empty();
     }
 
-    static inline const Vec2 kZoomOut{65, 65};
-    static inline const Vec2 kZoomIn{170, 65};
-    static inline const Vec2 kBreath{275, 65};
+    static inline const Vec2 kZoomOut{128, 56};
+    static inline const Vec2 kZoomIn{206, 56};
+    static inline const Vec2 kBreath{284, 56};
     game::ScopeControls* scope = nullptr;
 };
 
@@ -658,8 +660,17 @@ TEST_P(TouchRigOnScreens, WidgetsStayApartAndTheScopeMaskReachesTheEdges) {
         {"touchZoomIn", scopeControls->touchZoomIn.AreaTouch},
         {"touchZoomOut", scopeControls->touchZoomOut.AreaTouch},
         {"touchHoldBreath", scopeControls->touchHoldBreath.AreaTouch}};
+    // The level's pause button and clock at the top stay clear of them too.
+    const Entity* pause = t.engine.world().findByName("PauseButton");
+    ASSERT_NE(pause, nullptr);
+    const Rect pauseRect = pause->getComponent<GUITexture>()->screenRect();
+    const Entity* clock = t.engine.world().findByName("TimeText");
+    ASSERT_NE(clock, nullptr);
+    const Rect clockRect = clock->getComponent<CanvasRect>()->screenRect();
     for (std::size_t i = 0; i < widgets.size(); ++i) {
         const auto& [name, r] = widgets[i];
+        EXPECT_FALSE(intersect(r, pauseRect)) << name << " and the pause button";
+        EXPECT_FALSE(intersect(r, clockRect)) << name << " and the clock";
         EXPECT_GE(r.x, 0) << name;
         EXPECT_GE(r.y, 0) << name;
         EXPECT_LE(r.x + r.width, screenRect.width) << name;
@@ -691,6 +702,7 @@ TEST_P(TouchRigOnScreens, WidgetsStayApartAndTheScopeMaskReachesTheEdges) {
         EXPECT_GT(at(name), mask) << name;
     }
     EXPECT_GT(at("TimeText"), mask);
+    EXPECT_GT(at("PauseButton"), mask);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, TouchRigOnScreens,

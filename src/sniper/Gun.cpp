@@ -406,11 +406,11 @@ void Gun::onGui() {
     }
     const float w = static_cast<float>(platform::screen::width());
     const float h = static_cast<float>(platform::screen::height());
-    // The scope darkens the whole screen but the lens: the touch widgets and the level's
-    // canvas (its clock, the result) stay drawn over it, so the player can still fire, leave
-    // the scope and read the time.
+    // The scope darkens the whole screen but the lens, under everything else on it: the touch
+    // widgets and the level's own screen (its clock, pause button, result) stay drawn over
+    // it, so the player can still fire, leave the scope, pause and read the time.
     const platform::imgui::Layer layerBefore = platform::imgui::currentLayer();
-    platform::imgui::setLayer(platform::imgui::Layer::UnderCanvases);
+    platform::imgui::setLayer(platform::imgui::Layer::Bottom);
     if (!CrosshairZoom.empty()) {
         const float side = 1.8f * h;
         platform::imgui::drawTexture({(w - side) * 0.5f, (h - side) * 0.5f, side, side},

@@ -14,7 +14,7 @@ namespace platform {
 
 namespace {
 Color tint;
-imgui::Layer layer = imgui::Layer::OverCanvases;
+imgui::Layer layer = imgui::Layer::Top;
 } // namespace
 
 namespace gui {
@@ -37,7 +37,7 @@ void GuiSystem::setPointerClick(bool released, Vec2 pressedAt, Vec2 releasedAt) 
 void GuiSystem::beginImmediatePass() {
     immediate_.clear();
     tint = Color{};
-    layer = imgui::Layer::OverCanvases;
+    layer = imgui::Layer::Top;
 }
 
 namespace {
@@ -134,15 +134,15 @@ std::vector<const Canvas*> findCanvases(const World& world) {
 
 void GuiSystem::buildFrame(const World& world) {
     frame_.clear();
+    for (const auto& g : immediate_)
+        if (g.atBottom)
+            frame_.push_back(g);
     std::vector<std::pair<float, GuiElement>> legacy;
     gatherLegacy(world, legacy);
     std::stable_sort(legacy.begin(), legacy.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [z, g] : legacy)
         frame_.push_back(std::move(g));
-    for (const auto& g : immediate_)
-        if (g.underCanvases)
-            frame_.push_back(g);
 
     std::vector<const Canvas*> canvases = findCanvases(world);
     std::stable_sort(canvases.begin(), canvases.end(),
@@ -151,7 +151,7 @@ void GuiSystem::buildFrame(const World& world) {
         gatherCanvas(c->entity(), frame_);
 
     for (const auto& g : immediate_)
-        if (!g.underCanvases)
+        if (!g.atBottom)
             frame_.push_back(g);
     frame_.insert(frame_.end(), overlay_.begin(), overlay_.end());
     fitPictures();
@@ -218,7 +218,7 @@ GuiElement element(const char* kind, const Rect& rect, std::string_view name) {
     g.name = std::string(name);
     g.rect = rect;
     g.color = tint;
-    g.underCanvases = layer == Layer::UnderCanvases;
+    g.atBottom = layer == Layer::Bottom;
     return g;
 }
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
-// The screen GUI of one frame: every visible element in drawing order (GUI textures and texts
-// by z, the immediate-mode draws asked to go under the canvases, the canvases by sort order,
-// then the rest of the immediate-mode GUI, then the overlay), as the renderer draws it, the
-// "ui" dump lists it and the input timeline's `click NAME` finds it.
+// The screen GUI of one frame: every visible element in drawing order (the immediate-mode
+// draws asked to go at the bottom, GUI textures and texts by z, canvases by sort order, then
+// the rest of the immediate-mode GUI, then the overlay), as the renderer draws it, the "ui"
+// dump lists it and the input timeline's `click NAME` finds it.
 
 #include "platform/gui/picture_fit.h"
 #include "platform/gui/text.h"
@@ -33,8 +33,8 @@ struct GuiElement {
     int alignment = 0;         // 0 left, 1 centre, 2 right
     int verticalAlignment = 0; // 0 top, 1 middle, 2 bottom (texts in a rectangle)
     bool interactive = true;
-    float rotation = 0;         // degrees about the screen normal, counter-clockwise
-    bool underCanvases = false; // an immediate-mode draw placed below every canvas
+    float rotation = 0;    // degrees about the screen normal, counter-clockwise
+    bool atBottom = false; // an immediate-mode draw placed under every other element
 };
 
 class GuiSystem {

@@ -17,9 +17,10 @@ bool button(const Rect& rect, const Picture& picture, std::string_view name);
 // The tint of the draws that follow; white at the start of every pass.
 void setColor(Color color);
 Color color();
-// Where the draws that follow go: over every canvas (as at the start of every pass), or under
-// them all, as a full-screen mask does that the level's canvas texts stay readable over.
-enum class Layer { OverCanvases, UnderCanvases };
+// Where the draws that follow go: on top of every other element (as at the start of every
+// pass), or at the bottom, under the GUI textures, texts and canvases, as a full-screen mask
+// does that the level's buttons and texts stay usable over.
+enum class Layer { Top, Bottom };
 void setLayer(Layer layer);
 Layer currentLayer();
 

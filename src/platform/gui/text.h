@@ -4,12 +4,12 @@
 
 #include "platform/math.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-#include <cstdint>
 
 namespace platform {
 

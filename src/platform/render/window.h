@@ -44,8 +44,8 @@ class Window {
 
 // The name a key goes by in the input ("space", "escape", "a", "left", ...).
 std::string keyName(int sdlKeycode);
-// The named button a key also stands for ("Jump" for space, "Escape" for escape, "ZoomIn" for + and =, "ZoomOut"
-// for -, "HoldBreath" for shift), or "" for none.
+// The named button a key also stands for ("Jump" for space, "Escape" for escape, "ZoomIn" for + and
+// =, "ZoomOut" for -, "HoldBreath" for shift), or "" for none.
 std::string namedButton(std::string_view keyName);
 
 } // namespace platform
