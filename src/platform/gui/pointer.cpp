@@ -21,22 +21,17 @@ void send(Entity* e, void (Component::*moment)(), const char* name) {
 Entity* PointerRouter::guiTextureAt(const World& world, Vec2 p) {
     Entity* best = nullptr;
     float bestZ = 0;
-    std::function<void(Entity&)> visit = [&](Entity& e) {
-        if (!e.activeSelf())
-            return;
-        if (const auto* t = e.getComponent<GUITexture>();
-            t && t->visible() && t->screenRect().contains(p)) {
-            const float z = e.position().z;
-            if (!best || z >= bestZ) { // later in drawing order wins ties, as it draws on top
-                best = &e;
-                bestZ = z;
-            }
+    for (const GUITexture* t : world.each<GUITexture>()) {
+        Entity& e = t->entity();
+        // An entity's first screen texture is the one it is hit by.
+        if (e.getComponent<GUITexture>() != t || !t->visible() || !t->screenRect().contains(p))
+            continue;
+        const float z = e.position().z;
+        if (!best || z >= bestZ) { // later in drawing order wins ties, as it draws on top
+            best = &e;
+            bestZ = z;
         }
-        for (const auto& c : e.children())
-            visit(*c);
-    };
-    for (const auto& root : world.roots())
-        visit(*root);
+    }
     return best;
 }
 
