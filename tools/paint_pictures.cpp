@@ -1,4 +1,5 @@
-// Paints every picture of content/pictures.yaml into a folder as PNG files, to look at them.
+// Paints every picture of content/pictures.yaml into a folder as PNG files, to look at them,
+// with the time each took to paint.
 //
 //     paint_pictures OUT_DIR [CONTENT_DIR]
 
@@ -6,6 +7,7 @@
 #include "platform/render/painter.h"
 #include "platform/scene/content.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -35,14 +37,19 @@ int main(int argc, char** argv) {
         const platform::FontFiles fonts = platform::fontFilesOf(library);
         for (const auto& [id, description] : pictures.entries) {
             try {
+                const auto start = std::chrono::steady_clock::now();
                 const platform::Image image = platform::paintPicture(description, id, fonts);
+                const double ms = std::chrono::duration<double, std::milli>(
+                                      std::chrono::steady_clock::now() - start)
+                                      .count();
                 const fs::path file = out / (id + ".png");
                 if (!platform::writePng(image, file)) {
                     std::cerr << "cannot write " << file << "\n";
                     ++failures;
                     continue;
                 }
-                std::cout << file.string() << " " << image.width << "x" << image.height << "\n";
+                std::cout << file.string() << " " << image.width << "x" << image.height << " " << ms
+                          << " ms\n";
             } catch (const platform::ContentError& e) {
                 std::cerr << e.what() << "\n";
                 ++failures;

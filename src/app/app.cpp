@@ -5,6 +5,7 @@
 #include "localisation/ConstantStrings.h"
 #include "localisation/DeviceLanguage.h"
 #include "localisation/LanguageTable.h"
+#include "platform/asset_cache.h"
 #include "platform/audio/mixer_audio.h"
 #include "platform/catalogue_check.h"
 #include "platform/engine.h"
@@ -293,6 +294,17 @@ int run(const Options& o) {
             return kExitUsage;
         }
 
+        // Pictures and sounds painted and synthesised by an earlier run (the window build only:
+        // headless makes neither).
+        std::optional<platform::AssetCache> cache;
+        struct CacheReset {
+            ~CacheReset() { platform::assetCache::install(nullptr); }
+        } cacheReset;
+        if (!o.headless)
+            if (const auto folder = platform::AssetCache::defaultFolder()) {
+                cache.emplace(*folder, platform::AssetCache::programBuild());
+                platform::assetCache::install(&*cache);
+            }
         std::unique_ptr<platform::Window> window;
         std::unique_ptr<platform::Renderer> renderer;
         std::unique_ptr<platform::AudioDevice> audio;
@@ -359,6 +371,7 @@ int run(const Options& o) {
             }
             player.beforeFrame(engine, frameEnd);
             engine.runFrame(dt);
+            platform::assetCache::logNotes();
             if (window && !drawnOnce) { // start-up cost as a player feels it
                 drawnOnce = true;
                 platform::trace::Event("drawn").add("wall", secondsSinceStart()).emit();

@@ -1,4 +1,5 @@
 #include "platform/audio/mixer_audio.h"
+#include "platform/asset_cache.h"
 
 #include "platform/log.h"
 
@@ -53,7 +54,7 @@ std::unique_ptr<AudioDevice> MixerAudio::openQuietly(const Catalogue& catalogue)
     std::vector<std::pair<std::string, Pcm>> clips;
     clips.reserve(catalogue.size());
     for (const auto& [id, description] : catalogue)
-        clips.emplace_back(id, synthesise(description, id));
+        clips.emplace_back(id, synthesiseCached(description, id));
 
     if (!openMixer()) {
         // A hint, not the environment: this runs on the opener's thread, and setenv races

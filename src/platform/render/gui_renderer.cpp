@@ -1,5 +1,6 @@
 #include "platform/render/gui_renderer.h"
 
+#include "platform/asset_cache.h"
 #include "platform/log.h"
 #include "platform/render/painter.h"
 #include "platform/scene/content.h"
@@ -113,7 +114,7 @@ GLuint GuiRenderer::picture(const std::string& id) {
         return it->second;
     GLuint texture = 0;
     try {
-        const Image image = paintPicture(content_.asset("picture", id), id);
+        const Image image = paintPictureCached(content_.asset("picture", id), id);
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -1,0 +1,77 @@
+#pragma once
+// Painted pictures and synthesised sounds kept between runs in the user's cache folder
+// ($XDG_CACHE_HOME/sniper, else ~/.cache/sniper), so that a start or a first scope-in does not
+// paint again what an earlier run painted.
+//
+// An entry is found by a hash of what made it: its kind, the format version below, the build of
+// the program (a new build paints afresh), the asset's id and its description as read. A
+// description that changes is a new entry. A damaged file is painted again and replaced, said
+// once in the log; a folder that cannot be written is said once a run; neither stops play.
+
+#include "platform/audio/synth.h"
+#include "platform/render/image.h"
+#include "platform/scene/value.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class AssetCache {
+  public:
+    // Raised whenever what is stored or how it is keyed changes.
+    static constexpr int kFormatVersion = 1;
+
+    // $XDG_CACHE_HOME/sniper, else $HOME/.cache/sniper; nothing when neither is set.
+    static std::optional<std::filesystem::path> defaultFolder();
+
+    // `folder` is made when the first entry is stored. `build` tells builds of the program
+    // apart (see programBuild()).
+    AssetCache(std::filesystem::path folder, std::string build);
+
+    // The build of the running program: the size and time of its executable file.
+    static std::string programBuild();
+
+    // The key of an asset: everything that decides its bytes.
+    std::string key(std::string_view kind, const std::string& id, const Value& description) const;
+
+    // The bytes stored under `key`, when there are and they are whole.
+    std::optional<std::vector<std::uint8_t>> load(const std::string& key);
+    // Stores `bytes` under `key`, replacing what was there; a failure is noted, not thrown.
+    void store(const std::string& key, const std::vector<std::uint8_t>& bytes);
+
+    // The file that holds `key`.
+    std::filesystem::path fileOf(const std::string& key) const;
+
+    // What went wrong since the last call, one line each (to log from the main thread: the
+    // sound is made on a worker).
+    std::vector<std::string> takeNotes();
+
+  private:
+    void note(std::string line);
+
+    std::filesystem::path folder_;
+    std::string build_;
+    std::mutex mutex_;
+    std::vector<std::string> notes_;
+    bool unwritableNoted_ = false;
+};
+
+// The cache of the running program, for painting and synthesis (none in tests and tools).
+namespace assetCache {
+void install(AssetCache* cache); // not owned
+AssetCache* installed();
+// Logs what the installed cache noted (call it from the main thread).
+void logNotes();
+} // namespace assetCache
+
+// paintPicture and synthesise, through the installed cache when there is one.
+Image paintPictureCached(const Value& description, const std::string& id);
+Pcm synthesiseCached(const Value& description, const std::string& id);
+
+} // namespace platform
