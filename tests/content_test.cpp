@@ -371,6 +371,34 @@ TEST(ContentLoad, RepeatedEntriesBuildEveryCopyNamedAndPlacedInOrder) {
     EXPECT_EQ(pointer.targets[1].get(), crate1.find("Lid"));
 }
 
+// The window paints a level's pictures while it starts: the load tells which it names, its
+// templates' included, once.
+TEST(ContentLoad, ALoadTellsThePicturesItNamesOnce) {
+    Quiet quiet;
+    ContentFolder folder;
+    folder.write("pictures.yaml", "icon.a: {kind: test}\nicon.b: {kind: test}\nicon.c: {kind: "
+                                  "test}\n");
+    folder.write("prefabs/spawned.yaml",
+                 "entities:\n  - name: S\n    components:\n      - Holder: {icon: icon.c}\n");
+    folder.write(kScene, "entities:\n"
+                         "  - name: A\n    components: [{Holder: {icon: icon.a, spawn: "
+                         "prefabs/spawned.yaml}}]\n"
+                         "  - name: B\n    components: [{Holder: {icon: icon.a}}]\n");
+    struct Drawer final : platform::FrameDrawer {
+        void drawCameras(const platform::World&) override {}
+        void drawGui(const platform::GuiSystem&) override {}
+        void preparePictures(const std::vector<std::string>& ids) override { asked.push_back(ids); }
+        std::vector<std::vector<std::string>> asked;
+    } drawer;
+    platform::Engine engine(contentAt(folder.content()), registerTestScripts);
+    engine.setDrawer(&drawer);
+    engine.scenes().requestLoad("Bad");
+    ASSERT_NO_THROW(engine.runFrame(1.0 / 60));
+    engine.runFrame(1.0 / 60);
+    engine.setDrawer(nullptr);
+    EXPECT_THAT(drawer.asked, ElementsAre(ElementsAre("icon.a", "icon.c")));
+}
+
 // A scene of one repeated entry E (its repeat on line 3).
 std::pair<std::string, std::string> repeated(const std::string& repeat) {
     return {kScene, "entities:\n  - name: E\n    repeat: " + repeat + "\n"};

@@ -4,6 +4,7 @@
 #include "platform/log.h"
 #include "platform/render/painter.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -184,7 +185,9 @@ void AssetCache::store(const std::string& key, const std::vector<std::uint8_t>& 
 
     // Written beside and renamed into place: a reader never sees half a file.
     const fs::path file = fileOf(key);
-    const fs::path part = file.string() + "." + std::to_string(::getpid()) + ".part";
+    static std::atomic<unsigned> parts{0}; // pictures are painted on several threads
+    const fs::path part =
+        file.string() + "." + std::to_string(::getpid()) + "-" + std::to_string(parts++) + ".part";
     std::error_code ec;
     fs::create_directories(folder_, ec);
     bool written = false;

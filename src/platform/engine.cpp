@@ -124,6 +124,8 @@ void Engine::runFrame(double realSeconds) {
     // 1. Scene loads requested during the last frame: unload, build, created and activated
     //    in file order, then "a scene has loaded" for the survivors.
     scenes_->applyPending();
+    if (auto pictures = scenes_->takeNamedPictures(); drawer_ && !pictures.empty())
+        drawer_->preparePictures(pictures);
     // 2. Input.
     input_.sample(screen::height());
     //    Then the advertising service, by real time: a load that is due reports, a shown

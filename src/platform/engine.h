@@ -39,6 +39,8 @@ class FrameDrawer {
     virtual ~FrameDrawer() = default;
     virtual void drawCameras(const World& world) = 0;
     virtual void drawGui(const GuiSystem& gui) = 0;
+    // The pictures a scene just loaded names: a drawer may get them ready before they show.
+    virtual void preparePictures(const std::vector<std::string>& /*ids*/) {}
 };
 
 class Engine {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -112,9 +113,48 @@ GuiRenderer::~GuiRenderer() {
 GLuint GuiRenderer::picture(const std::string& id) {
     if (const auto it = pictures_.find(id); it != pictures_.end())
         return it->second;
+    if (const auto it = painting_.find(id); it != painting_.end()) {
+        const GLuint texture = upload(id, it->second);
+        painting_.erase(it);
+        return texture;
+    }
+    std::promise<Image> now;
+    std::future<Image> painted = now.get_future();
+    try {
+        now.set_value(paintPictureCached(content_.asset("picture", id), id));
+    } catch (...) {
+        now.set_exception(std::current_exception());
+    }
+    return upload(id, painted);
+}
+
+void GuiRenderer::prepare(const std::vector<std::string>& ids) {
+    for (const std::string& id : ids) {
+        if (pictures_.contains(id) || painting_.contains(id) || !content_.hasAsset("picture", id))
+            continue;
+        // The description lives as long as the content library, which outlives this renderer.
+        const Value& description = content_.asset("picture", id);
+        painting_.emplace(id, std::async(std::launch::async, [&description, id] {
+                              return paintPictureCached(description, id);
+                          }));
+    }
+}
+
+void GuiRenderer::uploadPainted() {
+    for (auto it = painting_.begin(); it != painting_.end();) {
+        if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++it;
+            continue;
+        }
+        upload(it->first, it->second);
+        it = painting_.erase(it);
+    }
+}
+
+GLuint GuiRenderer::upload(const std::string& id, std::future<Image>& painting) {
     GLuint texture = 0;
     try {
-        const Image image = paintPictureCached(content_.asset("picture", id), id);
+        const Image image = painting.get();
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -268,6 +308,7 @@ void GuiRenderer::drawText(const GuiElement& e) {
 }
 
 void GuiRenderer::draw(const std::vector<GuiElement>& elements, int width, int height) {
+    uploadPainted();
     width_ = width;
     height_ = height;
     glDisable(GL_DEPTH_TEST);

@@ -4,7 +4,9 @@
 
 #include "platform/gui/gui.h"
 #include "platform/render/gl_program.h"
+#include "platform/render/image.h"
 
+#include <future>
 #include <map>
 #include <memory>
 #include <set>
@@ -26,6 +28,9 @@ class GuiRenderer {
     void draw(const std::vector<GuiElement>& elements, int width, int height);
     // The texture of a picture, painted on first use and kept (0 when it cannot be drawn).
     GLuint picture(const std::string& id);
+    // Starts painting the pictures on worker threads; each is uploaded once it is painted, or
+    // waited for when it is first drawn before that.
+    void prepare(const std::vector<std::string>& ids);
 
   private:
     struct GlyphSlot {
@@ -33,6 +38,8 @@ class GuiRenderer {
         Vec4 uv{0};
         FontLibrary::Glyph metrics; // coverage dropped once uploaded
     };
+    GLuint upload(const std::string& id, std::future<Image>& painting);
+    void uploadPainted();
     const GlyphSlot& glyph(const std::string& font, int size, char32_t cp);
     void drawText(const GuiElement& e);
     // A picture drawn at `drawn` whose border colour is carried out to the screen's edges.
@@ -50,6 +57,7 @@ class GuiRenderer {
     // The one colour all around a picture's edge, for the textures that have one.
     std::map<GLuint, Color> edgeColours_;
     std::set<GLuint> opaquePictures_; // no pixel of theirs lets anything through
+    std::map<std::string, std::future<Image>, std::less<>> painting_;
     // Glyph atlas pages (one channel), filled shelf by shelf.
     static constexpr int kPageSize = 1024;
     std::vector<GLuint> pages_;

@@ -14,19 +14,20 @@ namespace platform {
 class Window;
 
 class Renderer final : public FrameDrawer {
-public:
+  public:
     // Needs the window's GL context to be current; draws at the window's size.
     Renderer(const Window& window, ContentLibrary& content, const FontLibrary& fonts);
     ~Renderer() override;
 
     void drawCameras(const World& world) override;
     void drawGui(const GuiSystem& gui) override;
+    void preparePictures(const std::vector<std::string>& ids) override { gui_.prepare(ids); }
     // The frame just drawn (before the swap), rows top to bottom.
     Image readPixels(int width, int height) const;
     // What the GL driver calls itself, for the log.
     static std::string describeDriver();
 
-private:
+  private:
     const Window& window_;
     GuiRenderer gui_;
     SceneRenderer scene_;

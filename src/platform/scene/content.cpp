@@ -351,9 +351,9 @@ class LoadContext final : public FieldContext {
   public:
     LoadContext(ContentLibrary& library, const std::vector<Entity*>& tops,
                 const std::vector<std::string>& names, Entity& holder, const std::string& file,
-                std::set<std::string>& reached)
+                std::set<std::string>& reached, std::set<std::string>& pictures)
         : library_(library), tops_(tops), names_(names), holder_(holder), file_(file),
-          reached_(reached) {}
+          reached_(reached), pictures_(pictures) {}
 
     Entity& resolveEntity(const Value& v) override {
         if (v.kind != Value::Kind::Scalar)
@@ -391,6 +391,8 @@ class LoadContext final : public FieldContext {
             throw FieldError("no " + std::string(kind) + " named \"" + id.scalar +
                                  "\" in the catalogue",
                              id.line);
+        if (kind == "picture")
+            pictures_.insert(id.scalar);
     }
 
     void checkTemplate(const Value& path) override {
@@ -413,6 +415,7 @@ class LoadContext final : public FieldContext {
     Entity& holder_;
     const std::string& file_;
     std::set<std::string>& reached_;
+    std::set<std::string>& pictures_;
 };
 
 // Far enough for any level, near enough that float positions stay centimetre-exact.
@@ -619,6 +622,12 @@ void SceneBuilder::placeCopy(Entity& e, const Copy& copy, const std::string& fil
     e.setLocalPosition(p);
 }
 
+std::vector<std::string> SceneBuilder::takeNamedPictures() {
+    std::vector<std::string> ids(namedPictures_.begin(), namedPictures_.end());
+    namedPictures_.clear();
+    return ids;
+}
+
 Entity& SceneBuilder::buildEntry(const Value& entry, Scope& scope, Entity* parent, int sceneHandle,
                                  std::vector<Pending>& pending, const Copy* copy) {
     const std::string& file = scope.file;
@@ -753,7 +762,8 @@ void SceneBuilder::applyFields(const std::vector<Pending>& pending) {
     for (const Pending& p : pending) {
         Entity& holder = p.component->entity();
         const ComponentType& type = *p.component->type();
-        LoadContext ctx(library_, p.scope->tops, p.scope->names, holder, p.file, reached_);
+        LoadContext ctx(library_, p.scope->tops, p.scope->names, holder, p.file, reached_,
+                        namedPictures_);
         for (const auto& [fieldName, value] : p.fields->entries) {
             const std::string where = holder.path() + "/" + type.name + "." + fieldName;
             const FieldInfo* field = type.field(fieldName);

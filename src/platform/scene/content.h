@@ -121,6 +121,9 @@ class SceneBuilder {
     // only spawned during play stops the load, not the mission. Call it when nothing else is
     // unborn (after the built scene came to life). Throws ContentError.
     void checkReachedPrefabs();
+    // The pictures named by what was built since the last call, so that the window can paint
+    // them while the level starts rather than when each is first shown.
+    std::vector<std::string> takeNamedPictures();
 
   private:
     struct Scope;
@@ -154,8 +157,9 @@ class SceneBuilder {
     World& world_;
     ContentLibrary& library_;
     int prefabDepth_ = 0;
-    std::set<std::string> reached_;              // templates named by what was built
-    std::set<std::string> checked_;              // of those, the ones built and dropped already
+    std::set<std::string> reached_; // templates named by what was built
+    std::set<std::string> checked_; // of those, the ones built and dropped already
+    std::set<std::string> namedPictures_;
     std::vector<std::unique_ptr<Scope>> scopes_; // prefab scopes, kept until fields are set
 };
 

@@ -27,6 +27,8 @@ class SceneManager {
     // for a plain load, build the new one, bring it to life in file order, then tell the
     // survivors that a scene has loaded. Throws ContentError for bad content.
     void applyPending();
+    // The pictures named by the scenes and prefabs built since the last call.
+    std::vector<std::string> takeNamedPictures() { return builder_.takeNamedPictures(); }
 
     int currentBuildIndex() const { return currentIndex_; }
     const std::string& currentName() const { return currentName_; }
