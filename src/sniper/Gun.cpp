@@ -399,6 +399,10 @@ void Gun::onGui() {
     const platform::Camera* camera = NormalCamera.get();
     if (!Active || !camera || !camera->enabled())
         return;
+    // The pause menu is drawn among the screen textures, under this pass: while paused the
+    // crosshair and the scope would cover it, and there is nothing to aim at anyway.
+    if (platform::time::paused())
+        return;
     if (!Zooming) {
         if (!CrosshairImg.empty())
             drawCentred(CrosshairImg, crosshairSize_.of(CrosshairImg), "Gun.CrosshairImg");
