@@ -116,6 +116,7 @@ TEST_P(CarRidePlaythrough, TheResultTellsTheEnding) {
     EXPECT_EQ(shown(run(), last, "NextGUI"), won);
     EXPECT_EQ(shown(run(), last, "RestartGUI"), won);
     EXPECT_EQ(shown(run(), last, "RetryGUI"), !won);
+    EXPECT_FALSE(shown(run(), last, "PauseButton")) << "the game is not paused over a result";
     // The accomplished jingle for a win (each required death that finds the count done
     // shows the success once more), never for a failure.
     EXPECT_EQ(count(run(), 5) > 0, won);

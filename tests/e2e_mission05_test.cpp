@@ -252,6 +252,9 @@ TEST_P(Mission05Pause, TheMenuShowsWhilePausedAndTheClockStandsStill) {
             EXPECT_TRUE(shown(r, paused, part)) << paused << " " << part;
         EXPECT_EQ(text(r, paused, "PauseWord"), "Game Paused") << paused;
     }
+    // The hip crosshair would sit on the resume button.
+    EXPECT_FALSE(shown(r, 0, "Gun.CrosshairImg"));
+    EXPECT_TRUE(shown(r, 1, "Gun.CrosshairImg"));
     for (std::size_t playing : {1u, 4u}) {
         EXPECT_TRUE(shown(r, playing, "PauseButton")) << playing;
         EXPECT_FALSE(shown(r, playing, "ResumeButton")) << playing;
@@ -269,6 +272,7 @@ TEST_P(Mission05Pause, AndTheMissionIsWon) {
                                       "continue_buttonEnabled_ True"}))
         << testing::PrintToString(logLines(r));
     EXPECT_EQ(text(r, 5, "MissionText"), "Mission Accomplished");
+    EXPECT_FALSE(shown(r, 5, "PauseButton")) << "the game is not paused over the result";
     EXPECT_EQ(storedWrites(r), (std::vector<std::string>{"language=\"en\"", "LevelSelectionValue=2",
                                                          "countLevelNum=2"}));
     EXPECT_EQ(sceneLoads(r), (std::vector<std::string>{"Mission05", "Essential+", "Story_Target"}));

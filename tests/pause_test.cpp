@@ -238,6 +238,33 @@ TEST_F(Pause, TwoReleasesBeforeTheMenuOpensPauseOnce) {
     EXPECT_FLOAT_EQ(timeScale(), 1);
 }
 
+// Once the level's result is on screen the game cannot be paused over it: the button goes,
+// neither Escape nor a late press opens the menu, and a resume from a menu that was open
+// when the result came leaves it gone.
+TEST_F(Pause, TheButtonGoesForGoodWhenTheMissionEnds) {
+    pauseScript::OnMissionEndedIn(t.engine.world());
+    EXPECT_FALSE(pauseFace->enabled());
+    escape();
+    pause->onPointerPress();
+    pause->onPointerRelease();
+    t.frames(2);
+    EXPECT_TRUE(menuHidden());
+    EXPECT_NE(pauseFace->picture.id, "pause.glow") << "no pressed look either";
+    EXPECT_FLOAT_EQ(timeScale(), 1);
+}
+
+TEST_F(Pause, AResumeAfterTheMissionEndedLeavesTheButtonGone) {
+    pressAndRelease(*pauseFace);
+    t.frames(1);
+    ASSERT_TRUE(menuShown());
+    pause->OnMissionEnded();
+    escape();
+    t.frames(1);
+    EXPECT_TRUE(menuHidden());
+    EXPECT_FLOAT_EQ(timeScale(), 1);
+    EXPECT_FALSE(pauseFace->enabled());
+}
+
 // The pause belongs to its level: a scene loaded from the menu starts at normal speed.
 TEST_F(Pause, ALevelLeftWhilePausedStartsAtNormalSpeed) {
     pressAndRelease(*pauseFace);

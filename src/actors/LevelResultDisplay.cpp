@@ -1,5 +1,6 @@
 #include "actors/LevelResultDisplay.h"
 
+#include "core/pauseScript.h"
 #include "missions/MissionStringSelection.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs.h"
@@ -20,6 +21,7 @@ int nextMission(int mission) {
 
 void showLevelResult(platform::Component& caller, const LevelResult& result) {
     result.texture->setEnabled(true);
+    pauseScript::OnMissionEndedIn(caller.entity().world());
     if (result.playSuccessSound)
         AudioController::play(ConstantAudio::MISSION_ACCOMPLISHED);
     auto* body = result.vehicle->getComponent<platform::Rigidbody>();

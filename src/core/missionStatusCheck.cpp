@@ -2,6 +2,7 @@
 
 #include "core/CheckEssential.h"
 #include "core/NewUIManager.h"
+#include "core/pauseScript.h"
 #include "missions/MissionStringSelection.h"
 #include "platform/gui/screen.h"
 #include "platform/log.h"
@@ -132,6 +133,7 @@ platform::Task missionStatusCheck::KillOutcome() {
 }
 
 platform::Task missionStatusCheck::ShowResultPanel() {
+    pauseScript::OnMissionEndedIn(entity().world());
     if (Gun* gun = Gun::thisInstance.get()) {
         gun->Active = false;
         platform::log::dev(std::string("gun") + boolText(gun->Active));

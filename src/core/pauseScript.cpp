@@ -3,6 +3,7 @@
 #include "localisation/ConstantStrings.h"
 #include "platform/input.h"
 #include "platform/scene/entity.h"
+#include "platform/scene/world.h"
 #include "platform/time.h"
 
 namespace game {
@@ -50,11 +51,13 @@ void pauseScript::onFrame() {
 }
 
 void pauseScript::onPointerPress() {
+    if (missionEnded_)
+        return;
     showPicture(kPressedPicture);
 }
 
 void pauseScript::onPointerRelease() {
-    if (pausing_)
+    if (pausing_ || missionEnded_)
         return;
     pausing_ = true;
     startSequence(Pause());
@@ -89,6 +92,16 @@ platform::Task pauseScript::Pulse() {
         inset = {ValueOfX, ValueOfY, ActualWidth, ActualHeight};
         co_await platform::wait(kPulseNormalSeconds);
     }
+}
+
+void pauseScript::OnMissionEnded() {
+    missionEnded_ = true;
+    texture().setEnabled(false);
+}
+
+void pauseScript::OnMissionEndedIn(const platform::World& world) {
+    if (pauseScript* pause = world.first<pauseScript>())
+        pause->OnMissionEnded();
 }
 
 platform::GUITexture& pauseScript::texture() const {

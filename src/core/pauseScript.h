@@ -48,6 +48,12 @@ class pauseScript : public platform::Component {
     void onPointerRelease() override;
     // The pause button's own GUI texture; a pause button without one is a scene error.
     platform::GUITexture& texture() const;
+    // The level's result is on screen: the button goes for good, so the game cannot be paused
+    // over the result, and a resume from a menu opened just before does not bring it back.
+    void OnMissionEnded();
+    bool hasMissionEnded() const { return missionEnded_; }
+    // OnMissionEnded() on the world's pause button, if the level has one.
+    static void OnMissionEndedIn(const platform::World& world);
 
   private:
     platform::Task Pause();
@@ -55,6 +61,7 @@ class pauseScript : public platform::Component {
     void showPicture(std::size_t index) const;
     // A release while the menu is about to open is not a second pause.
     bool pausing_ = false;
+    bool missionEnded_ = false;
 };
 
 } // namespace game

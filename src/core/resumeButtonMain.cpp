@@ -49,7 +49,7 @@ platform::Task resumeButtonMain::Resume() {
     pauseScreen->setEnabled(false);
     RestartButton->setEnabled(false);
     HomeButton->setEnabled(false);
-    pause.texture().setEnabled(true);
+    pause.texture().setEnabled(!pause.hasMissionEnded());
     resuming_ = false;
 }
 
