@@ -182,6 +182,45 @@ LOOKS = {
         "enemy": {"Speed": 2.2, "beforeAnimation": "Idle", "afterAnimation": "Alert",
                   "beforeAlert": 0, "afterAlert": 1},
     },
+    # The racketeer couple of the street cafe, both dressed as their briefing portrait: dark
+    # skin, sandy-blond hair, glasses and the portrait's blue; he wears its cap. They stand
+    # at their table, and stay there stunned when the first shot is heard.
+    "racketeer": {
+        "name": "Racketeer",
+        "about": ("The racketeer, a target: a blue shirt, dark trousers, a blue cap over sandy "
+                  "hair and glasses."),
+        "tag": "Target",
+        "skin": [0.4, 0.27, 0.18],
+        "top": [0.2, 0.3, 0.55],
+        "sleeves": [0.2, 0.3, 0.55],
+        "bottom": [0.14, 0.14, 0.17],
+        "shoes": SHOE_DARK,
+        "hair": [0.85, 0.75, 0.5],
+        "hairstyle": "short",
+        "hat": "cap",
+        "hat_colour": [0.16, 0.24, 0.46],
+        "eyewear": "glasses",
+        "enemy": {"Speed": 1.3, "beforeAnimation": "Idle", "afterAnimation": "Alert",
+                  "beforeAlert": 0, "afterAlert": 0},
+    },
+    "racketeer_wife": {
+        "name": "RacketeerWife",
+        "about": ("His wife, the other target: a blue dress, long sandy-blond hair and "
+                  "glasses."),
+        "tag": "Target",
+        "skin": [0.4, 0.27, 0.18],
+        "top": [0.2, 0.3, 0.55],
+        "sleeves": [0.4, 0.27, 0.18],
+        "short_sleeves": [0.2, 0.3, 0.55],
+        "bottom": [0.4, 0.27, 0.18],
+        "skirt": [0.2, 0.3, 0.55],
+        "shoes": [0.12, 0.12, 0.14],
+        "hair": [0.85, 0.75, 0.5],
+        "hairstyle": "long",
+        "eyewear": "glasses",
+        "enemy": {"Speed": 1.3, "beforeAnimation": "Idle", "afterAnimation": "Alert",
+                  "beforeAlert": 0, "afterAlert": 0},
+    },
     # The car rides' people. Each target wears what his briefing portrait shows, made big
     # enough to tell at 30 m: the shirt's colour, the hat or cap, the hair.
     "parker": {
