@@ -287,12 +287,16 @@ def screen(targets, captions=False, come_out_caption=False):
         g("LoadingText", [240, 160], 16, enabled=False, z=9),
     ]
     if come_out_caption:
-        tops.append(g("CaptionComeOut", [44, 104], 11, enabled=False,
-                      extra=[("ActiveText", {"key": "Tap_to_ComeOut"})]))
+        # Under the come-out button, starting at its left edge: centred on the button it ran
+        # off the screen's left edge, and a long translation runs further still.
+        tops.append(g("CaptionComeOut", [14, 104], 11, enabled=False, anchor="middle_left",
+                      alignment="left", extra=[("ActiveText", {"key": "Tap_to_ComeOut"})]))
     if captions:
         tops += [
-            g("CaptionShoot", [424, 104], 11, enabled=False,
-              extra=[("ActiveText", {"key": "Tap_to_Shoot"})]),
+            # Over the fire button, ending at its right edge, so a long translation grows
+            # leftwards instead of off the screen.
+            g("CaptionShoot", [464, 104], 11, enabled=False, anchor="middle_right",
+              alignment="right", extra=[("ActiveText", {"key": "Tap_to_Shoot"})]),
             g("CaptionNext", [64, 66], 11, enabled=False, anchor="middle_left",
               alignment="left",
               extra=[("ActiveText", {"key": "Tap_to_Next"})]),
