@@ -1,7 +1,7 @@
 # Two commands set up everything on a fresh Debian 12 machine:
 #   make play   installs what is missing, builds, and starts the game
 #   make test   installs what is missing, builds, and runs every test
-#   make test-sanitize   the end-to-end playthroughs once more under ASan and UBSan
+#   make test-sanitize   every test but the screenshots once more under ASan and UBSan
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 # Extra CMake settings, e.g. CMAKE_ARGS=-DSNIPER_WERROR=ON (CI).
@@ -23,17 +23,19 @@ play: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j2
 
-# The playthroughs drive the binary built with the sanitizers; a memory error, undefined
-# behaviour or a leak of the game's own makes its run fail. The system libraries' own leaks
-# are listed in tools/sanitizer.supp.
-E2E_TESTS := ^(FrontDoor|CommandLine|Mission05|Mission05Loop|Mission05Timing|CarRideLoop)\.|CarRidePlaythrough\.
+# Every test of sniper_tests, the playthroughs included, runs once more against the binary
+# built with the sanitizers: a memory error, undefined behaviour or a leak of the game's own
+# fails it. The system libraries' own leaks are listed in tools/sanitizer.supp. The screenshot
+# tests are left out: Mesa's driver leaks from a module it has unloaded by the time the leak
+# check runs, which no suppression can name.
+SANITIZE_EXCLUDE := Screenshot
 SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tools/sanitizer.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNIPER_SANITIZE=ON $(CMAKE_ARGS)
-	$(SANITIZE_ENV) cmake --build $(SANITIZE_BUILD) -j$(JOBS) --target sniper sniper_tests
-	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j2 -R '$(E2E_TESTS)'
+	$(SANITIZE_ENV) cmake --build $(SANITIZE_BUILD) -j$(JOBS) --target sniper sniper_tests check_content
+	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j2 -E '$(SANITIZE_EXCLUDE)'
 
 bench: build
 	./$(BUILD)/bench/sniper_bench
