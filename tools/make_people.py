@@ -183,11 +183,11 @@ LOOKS = {
                   "beforeAlert": 0, "afterAlert": 1},
     },
     # The racketeer couple of the street cafe, both dressed as their briefing portrait: dark
-    # skin, sandy-blond hair, glasses and the portrait's blue; he wears its cap. They stand
+    # skin, sandy-blond hair, glasses and the portrait's blue; he wears its grey cap. They stand
     # at their table, and stay there stunned when the first shot is heard.
     "racketeer": {
         "name": "Racketeer",
-        "about": ("The racketeer, a target: a blue shirt, dark trousers, a blue cap over sandy "
+        "about": ("The racketeer, a target: a blue shirt, dark trousers, a grey cap over sandy "
                   "hair and glasses."),
         "tag": "Target",
         "skin": [0.4, 0.27, 0.18],
@@ -198,7 +198,7 @@ LOOKS = {
         "hair": [0.85, 0.75, 0.5],
         "hairstyle": "short",
         "hat": "cap",
-        "hat_colour": [0.16, 0.24, 0.46],
+        "hat_colour": [0.47, 0.49, 0.53],
         "eyewear": "glasses",
         "enemy": {"Speed": 1.3, "beforeAnimation": "Idle", "afterAnimation": "Alert",
                   "beforeAlert": 0, "afterAlert": 0},
