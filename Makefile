@@ -25,10 +25,11 @@ test: build
 
 # Every test of sniper_tests, the playthroughs included, runs once more against the binary
 # built with the sanitizers: a memory error, undefined behaviour or a leak of the game's own
-# fails it. The system libraries' own leaks are listed in tools/sanitizer.supp. The screenshot
-# tests are left out: Mesa's driver leaks from a module it has unloaded by the time the leak
-# check runs, which no suppression can name.
-SANITIZE_EXCLUDE := Screenshot
+# fails it. The system libraries' own leaks are listed in tools/sanitizer.supp. Runs that open
+# a GL window (the screenshot tests, the offscreen-driver run) are left out: Mesa's driver
+# leaks from a module it has unloaded by the time the leak check runs, which no suppression can
+# name; so are the drawing tests, which this build does not make.
+SANITIZE_EXCLUDE := Screenshot|NoDisplay.TheOffscreenDriver|sniper_drawing_tests
 SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tools/sanitizer.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -153,8 +153,11 @@ TEST(ParticleHits, NothingCollidesForAnEmitterThatDoesNotOrWithoutAPhysicsWorld)
 TEST(ParticleHits, AHandlerMayDestroyTheEmitterAndStillEveryHitIsReported) {
     Blast f;
     // The first report empties the emitter, removes it and destroys its entity: the frame's
-    // reports were taken before any handler ran, so all of them still arrive.
-    f.log.onHit = [&f](HitLog& self) {
+    // reports were taken before any handler ran, so all of them still arrive. The log goes with
+    // its entity at the end of that frame, so the count is kept outside it.
+    std::size_t reported = 0;
+    f.log.onHit = [&f, &reported](HitLog& self) {
+        reported = self.hits.size();
         f.emitter.ClearParticles();
         f.emitter.remove();
         scenes::destroy(self.entity());
@@ -163,7 +166,7 @@ TEST(ParticleHits, AHandlerMayDestroyTheEmitterAndStillEveryHitIsReported) {
     f.t.frames(27, kFrame);
     EXPECT_THAT(f.log.hits, IsEmpty()) << "not there yet";
     f.t.frames(1, kFrame);
-    EXPECT_EQ(f.log.hits.size(), static_cast<std::size_t>(kParticles));
+    EXPECT_EQ(reported, static_cast<std::size_t>(kParticles));
     EXPECT_EQ(f.t.engine.world().findByName("Blast"), nullptr);
     f.t.frames(2, kFrame);
 }
