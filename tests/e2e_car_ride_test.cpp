@@ -5,7 +5,7 @@
 
 #include "localisation/LanguageTable.h"
 #include "platform/prefs.h"
-#include "support/run_binary.h"
+#include "support/playthroughs.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 namespace {
 using testing_support::freshFolder;
 using testing_support::GameRun;
+using testing_support::playLevel;
 using testing_support::playthrough;
 using testing_support::runGame;
 using testing_support::sceneLoads;
@@ -59,34 +60,14 @@ const std::vector<Case>& cases() {
     return all;
 }
 
-struct Played {
-    Case playthrough;
-    int seed;
-};
-
-void PrintTo(const Played& p, std::ostream* os) {
-    *os << p.playthrough.name << "/seed" << p.seed;
-}
-
-std::vector<Played> played() {
-    std::vector<Played> out;
-    for (const Case& c : cases())
-        for (int seed : {1, 2, 3})
-            out.push_back({c, seed});
-    return out;
-}
+using Played = testing_support::Seeded<Case>;
 
 // Each playthrough runs once per seed, when a test first asks for it.
 class CarRidePlaythrough : public ::testing::TestWithParam<Played> {
   protected:
     static void TearDownTestSuite() { runs_.clear(); }
     static const GameRun& run() {
-        const Played& p = GetParam();
-        char scene[3];
-        std::snprintf(scene, sizeof scene, "%02d", p.playthrough.mission);
-        return runs_.get(p.playthrough.name + "-" + std::to_string(p.seed),
-                         {"--scene", scene, "--seed", std::to_string(p.seed), "--data-dir", "DATA",
-                          "--device-lang", "en", "--input", playthrough(p.playthrough.name)});
+        return playLevel(runs_, which().mission, which().name, GetParam().seed);
     }
     static const Case& which() { return GetParam().playthrough; }
     static std::size_t lastDump() { return run().of("ui").size() - 1; }
@@ -133,26 +114,15 @@ TEST_P(CarRidePlaythrough, OnlyAWinStoresProgress) {
               which().ending == Ending::Win ? win : loss);
 }
 
-INSTANTIATE_TEST_SUITE_P(Playthroughs, CarRidePlaythrough, ::testing::ValuesIn(played()),
-                         [](const auto& caseInfo) {
-                             std::string name = caseInfo.param.playthrough.name + "_seed" +
-                                                std::to_string(caseInfo.param.seed);
-                             for (char& c : name)
-                                 if (c == '-')
-                                     c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Playthroughs, CarRidePlaythrough,
+                         ::testing::ValuesIn(testing_support::withSeeds(cases())),
+                         testing_support::SeededName{});
 
 // Mission 1 paused on the way, restarted from the pause menu and won, under three seeds.
 class CarRidePause : public ::testing::TestWithParam<int> {
   protected:
     static void TearDownTestSuite() { runs_.clear(); }
-    static const GameRun& run() {
-        const std::string seed = std::to_string(GetParam());
-        return runs_.get("pause-" + seed,
-                         {"--scene", "01", "--seed", seed, "--data-dir", "DATA", "--device-lang",
-                          "en", "--input", playthrough("mission01-pause")});
-    }
+    static const GameRun& run() { return playLevel(runs_, 1, "mission01-pause", GetParam()); }
     static inline testing_support::RunCache runs_{"sniper-car-ride-pause"};
 };
 

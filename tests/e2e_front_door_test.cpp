@@ -13,18 +13,11 @@ using testing_support::runGame;
 
 class FrontDoor : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        work_ = freshFolder("sniper-front-door");
-        run_ = new GameRun(
-            runGame({"--data-dir", (work_ / "data").string(), "--device-lang", "en", "--input",
-                     std::string(SNIPER_PLAYTHROUGHS) + "/front-door.timeline"},
-                    work_));
+    static void TearDownTestSuite() { runs_.clear(); }
+    static const GameRun& run() {
+        return runs_.get("run", {"--data-dir", "DATA", "--device-lang", "en", "--input",
+                                 testing_support::playthrough("front-door")});
     }
-    static void TearDownTestSuite() {
-        delete run_;
-        std::filesystem::remove_all(work_);
-    }
-    static const GameRun& run() { return *run_; }
 
     static std::string text(std::size_t dump, const std::string& name) {
         const auto e = run().element(dump, name);
@@ -35,8 +28,7 @@ class FrontDoor : public ::testing::Test {
         return e.is_null() ? "<" + name + " not on screen>" : e.value("picture", "<no picture>");
     }
 
-    static inline std::filesystem::path work_;
-    static inline GameRun* run_ = nullptr;
+    static inline testing_support::RunCache runs_{"sniper-front-door"};
 };
 
 TEST_F(FrontDoor, EndsNormallyAfterTheLastCommand) {
@@ -245,20 +237,12 @@ namespace {
 // of four cards, and a tap on the centred card launch mission 5.
 class FrontDoorCarousel : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        work_ = freshFolder("sniper-front-door-carousel");
-        run_ = new GameRun(
-            runGame({"--data-dir", (work_ / "data").string(), "--device-lang", "fr", "--input",
-                     std::string(SNIPER_PLAYTHROUGHS) + "/front-door-carousel.timeline"},
-                    work_));
+    static void TearDownTestSuite() { runs_.clear(); }
+    static const GameRun& run() {
+        return runs_.get("run", {"--data-dir", "DATA", "--device-lang", "fr", "--input",
+                                 testing_support::playthrough("front-door-carousel")});
     }
-    static void TearDownTestSuite() {
-        delete run_;
-        std::filesystem::remove_all(work_);
-    }
-    static const GameRun& run() { return *run_; }
-    static inline std::filesystem::path work_;
-    static inline GameRun* run_ = nullptr;
+    static inline testing_support::RunCache runs_{"sniper-front-door-carousel"};
 };
 
 TEST_F(FrontDoorCarousel, TheDraggedToCardsMissionLoads) {

@@ -1,220 +1,47 @@
-// Mission 5 played end to end by the headless binary: every way it can end, each from its
-// playthrough under three seeds (the sway of the scope and the passers-by's walks are drawn
-// from them; an ending that needs a lucky seed proves nothing), checked by the trace (scene
-// loads, log lines, stored writes, the screen), and the whole loop from the briefing of
-// mission 5 to the briefing of mission 6.
+// Mission 5 played end to end by the headless binary: every way it can end (the shared
+// sniper-mission checks, tests/e2e_sniper_mission_test.cpp), the pause on the way, and the
+// whole loop from the briefing of mission 5 to the briefing of mission 6, each under three
+// seeds (the sway of the scope and the passers-by's walks are drawn from them).
 
 #include "localisation/LanguageTable.h"
 #include "platform/prefs.h"
-#include "support/run_binary.h"
+#include "support/sniper_mission.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 namespace {
+using enum testing_support::SniperEnding;
 using testing_support::freshFolder;
 using testing_support::GameRun;
+using testing_support::inOrder;
+using testing_support::kPlaythroughSeeds;
+using testing_support::logLines;
+using testing_support::playLevel;
 using testing_support::playthrough;
 using testing_support::runGame;
 using testing_support::sceneLoads;
 using testing_support::shown;
+using testing_support::SniperMission;
 using testing_support::storedWrites;
 using testing_support::text;
 
-std::vector<std::string> logLines(const GameRun& run) {
-    std::vector<std::string> lines;
-    for (const auto& e : run.of("log"))
-        if (e.value("level", "") != "error")
-            lines.push_back(e["text"]);
-    return lines;
-}
-
-// Whether `expected` occurs in `lines` in this order (other lines may come between).
-bool inOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
-    std::size_t next = 0;
-    for (const auto& line : lines)
-        if (next < expected.size() && line == expected[next])
-            ++next;
-    return next == expected.size();
-}
-
-struct Outcome {
-    std::string name; // the playthrough's outcome word
-    std::vector<std::string> logs;
-    std::string word;
-    std::string button;      // shown when the word is typed
-    std::string otherButton; // not shown
-    std::vector<std::string> writes;
-    std::string nextBriefing; // the mission count of the briefing the button leads to
-};
-
-struct Play {
-    Outcome outcome;
-    int seed;
-};
-
-void PrintTo(const Play& p, std::ostream* os) {
-    *os << p.outcome.name << "/seed" << p.seed;
-}
-
-const std::vector<int> kSeeds{1, 2, 3};
-
-Outcome won(std::string name) {
-    return {std::move(name),
-            {"startLevel_ 1", "CheckAnimationFlag== True", "u not", "gunFalse",
-             "MissionStringSelection.LevelSelection = 2", "continue_buttonEnabled_ True"},
-            "Mission Accomplished",
-            "ContinueButton",
-            "RestartButton",
-            // Started straight in the level, the current mission is the default 1.
-            {"language=\"en\"", "LevelSelectionValue=2", "countLevelNum=2"},
-            "2 / 25"};
-}
-
-const std::vector<Outcome>& outcomes() {
-    static const std::vector<Outcome> all{
-        won("win"),
-        // Through the scope's second zoom level; the head alone kills him, and it is his.
-        won("headshot"),
-        {"innocent",
-         {"startLevel_ 1", "CheckAnimationFlag== True", "hittedTag= Innocent", "u not", "gunFalse",
-          "continue_buttonEnabled_ False"},
-         "Mission Failed",
-         "RestartButton",
-         "ContinueButton",
-         {"language=\"en\""},
-         "1 / 25"},
-        {"timeup",
-         {"startLevel_ 1", "CheckAnimationFlag== True", "yes u did", "gunFalse",
-          "continue_buttonEnabled_ False"},
-         "Time Up",
-         "RestartButton",
-         "ContinueButton",
-         {"language=\"en\""},
-         "1 / 25"},
-    };
-    return all;
-}
-
-std::vector<Play> plays() {
-    std::vector<Play> out;
-    for (const Outcome& o : outcomes())
-        for (const int seed : kSeeds)
-            out.push_back({o, seed});
-    return out;
-}
-
-// The n-th "ui" dump's element names, in drawing order.
-std::vector<std::string> drawOrder(const GameRun& run, std::size_t dump) {
-    std::vector<std::string> names;
-    const auto dumps = run.of("ui");
-    if (dump < dumps.size())
-        for (const auto& e : dumps[dump]["elements"])
-            names.push_back(e.value("name", ""));
-    return names;
-}
-
-// Each outcome's game runs once, when a test first asks for it (ctest runs every test in a
-// process of its own, so a process plays only the outcome it checks).
-class Mission05 : public ::testing::TestWithParam<Play> {
-  protected:
-    static void TearDownTestSuite() { runs_.clear(); }
-    static const Outcome& outcome() { return GetParam().outcome; }
-    static const GameRun& run() {
-        const std::string& name = outcome().name;
-        const std::string seed = std::to_string(GetParam().seed);
-        return runs_.get(name + "-" + seed,
-                         {"--scene", "5", "--seed", seed, "--data-dir", "DATA", "--device-lang",
-                          "en", "--input", playthrough("mission05-" + name)});
-    }
-
-    static inline testing_support::RunCache runs_{"sniper-mission05"};
-};
-
-TEST_P(Mission05, EndsNormallyWithEveryTimelineCommandTaken) {
-    EXPECT_EQ(run().status, 0) << run().errors;
-    for (const auto& e : run().of("log"))
-        EXPECT_NE(e.value("level", ""), "error") << e["text"];
-    EXPECT_EQ(run().of("ui").size(), 3u);
-}
-
-TEST_P(Mission05, LogsTellTheOutcome) {
-    const auto lines = logLines(run());
-    EXPECT_TRUE(inOrder(lines, outcome().logs)) << testing::PrintToString(lines);
-    // One outcome only: the other paths never start.
-    const int outcomesStarted =
-        static_cast<int>(std::count(lines.begin(), lines.end(), "u not") +
-                         std::count(lines.begin(), lines.end(), "yes u did"));
-    EXPECT_EQ(outcomesStarted, 1);
-}
-
-TEST_P(Mission05, TheLevelAddsTheResultManagerAndItsButtonLeadsToTheBriefing) {
-    EXPECT_EQ(sceneLoads(run()),
-              (std::vector<std::string>{"Mission05", "Essential+", "Story_Target"}));
-}
-
-TEST_P(Mission05, ResultIsTypedAndTheFittingButtonShown) {
-    // Before the outcome: the scope is up, the touch widgets drawn, the panel still empty.
-    EXPECT_TRUE(shown(run(), 0, "Gun.CrosshairZoom"));
-    for (const char* widget : {"touchAim", "touchShoot", "touchZoom"})
-        EXPECT_TRUE(shown(run(), 0, widget)) << widget;
-    EXPECT_EQ(text(run(), 0, "MissionText"), "");
-    // After it: the word, one button, and no more rifle overlay or widgets.
-    EXPECT_EQ(text(run(), 1, "MissionText"), outcome().word);
-    EXPECT_TRUE(shown(run(), 1, outcome().button));
-    EXPECT_FALSE(shown(run(), 1, outcome().otherButton));
-    for (const char* gone : {"touchAim", "touchShoot", "touchZoom", "Gun.CrosshairZoom"})
-        EXPECT_FALSE(shown(run(), 1, gone)) << gone;
-    // The panel has dropped into view.
-    const auto panel = run().element(1, "ResultPanel");
-    ASSERT_FALSE(panel.is_null());
-    EXPECT_GE(panel["rect"][1].get<double>(), 0.0);
-}
-
-// The scope's black is drawn first: the rig's widgets, the clock, the result's text and the
-// pause button all stay on top of it.
-TEST_P(Mission05, TheScopeMaskLiesUnderTheWidgetsAndTheLevelsTexts) {
-    const auto order = drawOrder(run(), 0);
-    const auto at = [&](const std::string& name) {
-        return std::find(order.begin(), order.end(), name) - order.begin();
-    };
-    const auto mask = at("Gun.CrosshairZoom");
-    ASSERT_LT(mask, static_cast<long>(order.size())) << testing::PrintToString(order);
-    for (const char* over : {"touchAim", "touchShoot", "touchZoom", "touchZoomIn", "touchZoomOut",
-                             "touchHoldBreath", "TimeText", "MissionText", "PauseButton"}) {
-        EXPECT_LT(at(over), static_cast<long>(order.size())) << over << " not drawn";
-        EXPECT_GT(at(over), mask) << over << " under the mask";
-    }
-}
-
-TEST_P(Mission05, OnlyAWinStoresProgress) {
-    EXPECT_EQ(storedWrites(run()), outcome().writes);
-    EXPECT_EQ(text(run(), 2, "MissionCount"), outcome().nextBriefing);
-}
-
-// The advertising session is not there, so no progression event goes out.
-TEST_P(Mission05, NoProgressionEventsWithoutTheRewardedVideoHandler) {
-    EXPECT_TRUE(run().of("analytics").empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(Outcomes, Mission05, ::testing::ValuesIn(plays()),
-                         [](const auto& caseInfo) {
-                             return caseInfo.param.outcome.name + "_seed" +
-                                    std::to_string(caseInfo.param.seed);
-                         });
+INSTANTIATE_TEST_SUITE_P(Mission05, SniperMission,
+                         ::testing::ValuesIn(testing_support::sniperPlays({
+                             {"mission05-win", 5, Win, 3.6},
+                             // Through the scope's second zoom level; the head alone kills
+                             // him, and it is his.
+                             {"mission05-headshot", 5, Win, 3.6},
+                             {"mission05-innocent", 5, Innocent, 3.6},
+                             {"mission05-timeup", 5, TimeUp, 45},
+                         })),
+                         testing_support::SeededName{});
 
 // Paused with the pause button before the shot and with Escape while the bullet camera
 // follows it, and still won, under three seeds.
 class Mission05Pause : public ::testing::TestWithParam<int> {
   protected:
     static void TearDownTestSuite() { runs_.clear(); }
-    static const GameRun& run() {
-        const std::string seed = std::to_string(GetParam());
-        return runs_.get("pause-" + seed,
-                         {"--scene", "5", "--seed", seed, "--data-dir", "DATA", "--device-lang",
-                          "en", "--input", playthrough("mission05-pause")});
-    }
+    static const GameRun& run() { return playLevel(runs_, 5, "mission05-pause", GetParam()); }
     static std::vector<std::pair<double, double>> timeScales() {
         std::vector<std::pair<double, double>> out;
         for (const auto& e : run().of("timescale"))
@@ -283,24 +110,6 @@ INSTANTIATE_TEST_SUITE_P(Seeds, Mission05Pause, ::testing::Values(1, 2, 3),
                              return "seed" + std::to_string(caseInfo.param);
                          });
 
-TEST(Mission05Timing, TimeUpStartsAtTheLimitAndItsWordIsTypedOutAfterAnother1point2Seconds) {
-    const auto work = freshFolder("sniper-mission05-timing");
-    const GameRun run = runGame({"--scene", "5", "--data-dir", (work / "data").string(), "--input",
-                                 playthrough("mission05-timeup")},
-                                work);
-    std::filesystem::remove_all(work);
-    double started = -1, completed = -1;
-    for (const auto& e : run.of("log")) {
-        if (e["text"] == "yes u did")
-            started = e["t"];
-        if (e["text"] == "continue_buttonEnabled_ False")
-            completed = e["t"];
-    }
-    // The level starts in the first frame; its limit is 45 s of game time at full speed.
-    EXPECT_NEAR(started, 45.0, 1.5 / 60.0);
-    EXPECT_NEAR(completed - started, 1.2, 1.5 / 60.0);
-}
-
 // From the briefing of mission 5 to the briefing of mission 6, as a player goes.
 class Mission05Loop : public ::testing::TestWithParam<int> {};
 
@@ -334,7 +143,7 @@ TEST_P(Mission05Loop, BriefingLaunchWinContinueBriefsTheNextMission) {
     std::filesystem::remove_all(work);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, Mission05Loop, ::testing::ValuesIn(kSeeds),
+INSTANTIATE_TEST_SUITE_P(Seeds, Mission05Loop, ::testing::ValuesIn(kPlaythroughSeeds),
                          [](const auto& caseInfo) {
                              return "seed" + std::to_string(caseInfo.param);
                          });
