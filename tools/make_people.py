@@ -221,6 +221,46 @@ LOOKS = {
         "enemy": {"Speed": 1.3, "beforeAnimation": "Idle", "afterAnimation": "Alert",
                   "beforeAlert": 0, "afterAlert": 0},
     },
+    # Mission 21: the corrupt leader at the podium before his house, dressed as his portrait
+    # (curly fair hair, glasses, the green shirt under a navy suit and a gold tie), and his
+    # bodyguards beside him in black suits and sunglasses, rifles low until the first shot.
+    "politician": {
+        "name": "Politician",
+        "about": ("The corrupt leader, the target: a navy suit over a green shirt, a gold tie, "
+                  "curly fair hair and glasses."),
+        "tag": "Target",
+        "skin": [0.87, 0.67, 0.52],
+        "top": [0.16, 0.18, 0.26],
+        "sleeves": [0.16, 0.18, 0.26],
+        "bottom": [0.14, 0.16, 0.23],
+        "shoes": SHOE_DARK,
+        "hair": [0.85, 0.75, 0.5],
+        "hairstyle": "curly",
+        "eyewear": "glasses",
+        "shirt": [0.25, 0.4, 0.25],
+        "tie": [0.72, 0.56, 0.16],
+        "enemy": {"Speed": 1.3, "beforeAnimation": "Idle", "afterAnimation": "Alert",
+                  "beforeAlert": 0, "afterAlert": 0},
+    },
+    "bodyguard": {
+        "name": "Bodyguard",
+        "about": ("A bodyguard: a black suit, white shirt, black tie and sunglasses, a rifle "
+                  "whose muzzle flashes once the first shot is heard."),
+        "tag": "Untagged",
+        "skin": [0.62, 0.44, 0.32],
+        "top": [0.07, 0.07, 0.08],
+        "sleeves": [0.07, 0.07, 0.08],
+        "bottom": [0.06, 0.06, 0.07],
+        "shoes": [0.03, 0.03, 0.03],
+        "hair": [0.06, 0.05, 0.05],
+        "hairstyle": "short",
+        "eyewear": "sunglasses",
+        "shirt": [0.95, 0.95, 0.93],
+        "tie": [0.04, 0.04, 0.05],
+        "rifle": True,
+        "enemy": {"Speed": 2.2, "beforeAnimation": "Idle", "afterAnimation": "Alert",
+                  "beforeAlert": 0, "afterAlert": 0},
+    },
     # The car rides' people. Each target wears what his briefing portrait shows, made big
     # enough to tell at 30 m: the shirt's colour, the hat or cap, the hair.
     "parker": {
@@ -485,6 +525,13 @@ def head_meshes(look):
         out.append(mesh("Crest", "box", hair, [0, 0.34, -0.02], [0.06, 0.1, 0.26]))
         out.append(mesh("CrestTop", "box", hair, [0, 0.41, -0.01], [0.045, 0.08, 0.16],
                         rotation=[-10, 0, 0]))
+    elif look["hairstyle"] == "curly":
+        # A mop of curls: a full crown with curls round its rim, bold enough to tell at 40 m.
+        out.append(mesh("Hair", "sphere", hair, [0, 0.26, -0.02], [0.26, 0.22, 0.27]))
+        for i, (x, y, z) in enumerate(((-0.12, 0.27, 0.06), (0.12, 0.27, 0.06),
+                                       (-0.13, 0.22, -0.04), (0.13, 0.22, -0.04),
+                                       (0, 0.35, 0.04), (0, 0.25, -0.13))):
+            out.append(mesh(f"Curl{i}", "sphere", hair, [x, y, z], [0.11, 0.11, 0.11]))
     elif look["hairstyle"] == "bun":
         out.append(mesh("Hair", "sphere", hair, [0, 0.245, -0.025], [0.235, 0.2, 0.25]))
         out.append(mesh("Bun", "sphere", hair, [0, 0.3, -0.11], [0.13, 0.12, 0.12]))
