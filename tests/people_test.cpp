@@ -5,7 +5,9 @@
 #include "actors/AnimationController.h"
 #include "actors/DefaultPlayAnimation.h"
 #include "actors/DieAnimationPlay.h"
+#include "actors/Enemy.h"
 #include "actors/OnParticleCollision.h"
+#include "actors/WaypointWalker.h"
 #include "actors/killMeOverTime.h"
 #include "actors/killingPerson.h"
 #include "actors/movingPerson.h"
@@ -148,6 +150,101 @@ TEST_F(People, AWalkerWithoutSpeedNeverArrives) {
     EXPECT_TRUE(walk.StopMoving);
     EXPECT_EQ(walker.position(), Vec3(0));
     EXPECT_FALSE(plays(walker, "handsup"));
+}
+
+// --- The path walker (a sniper level's person who comes out and walks a fixed way) -------------
+
+class PathWalker : public People {
+  protected:
+    // A path from the origin: 3 m north on the flat, then 4 m east while stepping down 3 m
+    // (a 5 m leg): 8 m in all.
+    game::WaypointWalker& walker(Entity& person, float delay, float speed) {
+        Entity& path = world().createEntity("Path");
+        for (const Vec3 at : {Vec3(0, 0, 3), Vec3(4, -3, 3)})
+            world().createEntity("Point", &path).setPosition(at);
+        auto& w = person.addComponent<game::WaypointWalker>();
+        w.Waypoints = &path;
+        w.StartDelay = delay;
+        w.Speed = speed;
+        w.standAnimation = "idle";
+        w.walkAnimation = "running";
+        w.alertAnimation = "handsup";
+        return w;
+    }
+    void runFor(double seconds, double dt) {
+        t.frames(static_cast<int>(std::lround(seconds / dt)), dt);
+    }
+};
+
+struct FrameCase {
+    std::string name;
+    double dt;
+};
+
+class PathWalkerFrames : public PathWalker, public ::testing::WithParamInterface<FrameCase> {};
+
+// He arrives at the delay plus the path's length over his speed (2 + 8 / 2 = 6 s) whatever the
+// frame length, so a level's clock can be set to run out as he gets there.
+TEST_P(PathWalkerFrames, ArrivesAtTheDelayPlusTheWalkAndLeaves) {
+    const double dt = GetParam().dt;
+    Entity& person = model("Walker", {0, 0, 0});
+    auto& walk = walker(person, 2, 2);
+    runFor(2 - 2 * dt, dt);
+    EXPECT_EQ(person.position(), Vec3(0));
+    EXPECT_TRUE(plays(person, "idle"));
+    runFor(0.75 + 2 * dt, dt); // 2.75 s: 1.5 m up the first leg, give or take a frame
+    EXPECT_TRUE(walk.walking());
+    EXPECT_NEAR(person.position().z, 1.5, 2 * 2 * dt + 1e-3);
+    runFor(3.25 - 2 * dt, dt);
+    EXPECT_TRUE(person.activeSelf());
+    runFor(4 * dt, dt);
+    EXPECT_TRUE(walk.arrived());
+    EXPECT_FALSE(person.activeSelf()); // gone, into his car
+    EXPECT_LT(glm::length(person.position() - Vec3(4, -3, 3)), 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(People, PathWalkerFrames,
+                         ::testing::Values(FrameCase{"sixtieths", 1.0 / 60.0},
+                                           FrameCase{"thirtieths", 1.0 / 30.0},
+                                           FrameCase{"tenths", 0.1}),
+                         [](const auto& caseInfo) { return caseInfo.param.name; });
+
+// Down the second leg he faces where he goes, level, and stays upright.
+TEST_F(PathWalker, FacesTheWayHeGoesUpright) {
+    Entity& person = model("Walker", {0, 0, 0});
+    walker(person, 0, 2);
+    runFor(0.5, 1.0 / 60.0);
+    EXPECT_LT(glm::length(person.forward() - Vec3(0, 0, 1)), 1e-4f);
+    runFor(2.5, 1.0 / 60.0); // 6 m: 3 m down the second leg
+    EXPECT_LT(glm::length(person.forward() - Vec3(1, 0, 0)), 1e-4f);
+    EXPECT_LT(glm::length(person.up() - Vec3(0, 1, 0)), 1e-4f);
+    EXPECT_NEAR(person.position().y, -3 * 3 / 5.f, 1e-3f);
+    EXPECT_TRUE(plays(person, "running"));
+}
+
+// The shot changes his clip, not his pace: he is where the walk alone puts him.
+TEST_F(PathWalker, TheFirstShotChangesTheClipNotThePace) {
+    Entity& person = model("Walker", {0, 0, 0});
+    walker(person, 0, 1.5f);
+    runFor(1, 1.0 / 60.0);
+    EXPECT_TRUE(plays(person, "running"));
+    game::Enemy::isAlert = 1;
+    runFor(2, 1.0 / 60.0); // 4.5 m: 1.5 m down the second leg
+    EXPECT_TRUE(plays(person, "handsup"));
+    EXPECT_LT(glm::length(person.position() - Vec3(1.2f, -0.9f, 3)), 1e-3f);
+    game::Enemy::isAlert = 0;
+}
+
+// A path with no points is a content fault: said once, naming the person, and he stays in.
+TEST_F(PathWalker, APathWithoutPointsIsSaidAndHeStaysPut) {
+    Entity& person = model("Walker", {0, 0, 0});
+    auto& walk = person.addComponent<game::WaypointWalker>();
+    walk.Waypoints = &world().createEntity("EmptyPath");
+    runFor(1, 1.0 / 60.0);
+    EXPECT_EQ(person.position(), Vec3(0));
+    EXPECT_TRUE(person.activeSelf());
+    ASSERT_EQ(trace.errors().size(), 1u);
+    EXPECT_THAT(trace.errors()[0], ::testing::HasSubstr("Walker"));
 }
 
 // --- The exit runners --------------------------------------------------------------------------

@@ -221,6 +221,81 @@ LOOKS = {
         "enemy": {"Speed": 1.3, "beforeAnimation": "Idle", "afterAnimation": "Alert",
                   "beforeAlert": 0, "afterAlert": 0},
     },
+    # Mission 17, the court house: Greg Butler as his portrait shows him (the brown cap over
+    # dark hair, a moustache, the green shirt). He waits inside until the final hearing ends,
+    # then walks his fixed path down the steps to his car (a WaypointWalker, not a guard's
+    # wander). The press and the lawyers at the foot of the steps, and the police, are
+    # innocents who stand where they are, stunned, once the shot is heard.
+    "butler": {
+        "name": "GregButler",
+        "about": ("Greg Butler, the target: a green shirt, dark trousers, a brown cap over dark "
+                  "hair and a moustache."),
+        "tag": "Target",
+        "skin": [0.72, 0.51, 0.37],
+        "top": [0.25, 0.4, 0.25],
+        "sleeves": [0.25, 0.4, 0.25],
+        "bottom": [0.18, 0.17, 0.17],
+        "shoes": SHOE_DARK,
+        "hair": [0.2, 0.2, 0.22],
+        "hairstyle": "short",
+        "hat": "cap",
+        "hat_colour": [0.38, 0.27, 0.17],
+        "moustache": [0.17, 0.17, 0.19],
+        "walker": {"standAnimation": "Idle", "walkAnimation": "Walk",
+                   "alertAnimation": "Alert", "Speed": 1.4},
+    },
+    "reporter": {
+        "name": "Reporter",
+        "about": "A reporter: a tan jacket, a white shirt, dark trousers and a black camera.",
+        "tag": "Innocent",
+        "skin": [0.93, 0.76, 0.64],
+        "top": [0.7, 0.56, 0.36],
+        "sleeves": [0.7, 0.56, 0.36],
+        "bottom": [0.2, 0.2, 0.22],
+        "shoes": SHOE_DARK,
+        "hair": [0.42, 0.27, 0.14],
+        "hairstyle": "short",
+        "shirt": [0.95, 0.95, 0.93],
+        "carry": {"RightArm": [0.06, 0.06, 0.07]},
+        "enemy": {"Speed": 1.4, "beforeAnimation": "Idle", "afterAnimation": "Alert",
+                  "beforeAlert": 0, "afterAlert": 0},
+    },
+    "lawyer": {
+        "name": "Lawyer",
+        "about": ("A lawyer: a charcoal suit, a white shirt and a blue tie, grey hair, glasses "
+                  "and a briefcase."),
+        "tag": "Innocent",
+        "skin": [0.96, 0.8, 0.69],
+        "top": [0.22, 0.22, 0.25],
+        "sleeves": [0.22, 0.22, 0.25],
+        "bottom": [0.2, 0.2, 0.23],
+        "shoes": [0.05, 0.05, 0.05],
+        "hair": [0.62, 0.62, 0.64],
+        "hairstyle": "short",
+        "eyewear": "glasses",
+        "shirt": [0.95, 0.95, 0.93],
+        "tie": [0.2, 0.3, 0.62],
+        "carry": {"LeftArm": [0.3, 0.18, 0.1]},
+        "enemy": {"Speed": 1.4, "beforeAnimation": "Idle", "afterAnimation": "Alert",
+                  "beforeAlert": 0, "afterAlert": 0},
+    },
+    "police": {
+        "name": "PoliceOfficer",
+        "about": "A police officer: a navy uniform and cap, a white shirt collar, a black belt.",
+        "tag": "Innocent",
+        "skin": [0.55, 0.38, 0.26],
+        "top": [0.1, 0.14, 0.3],
+        "sleeves": [0.1, 0.14, 0.3],
+        "bottom": [0.08, 0.1, 0.2],
+        "shoes": [0.05, 0.05, 0.05],
+        "hair": [0.08, 0.07, 0.07],
+        "hairstyle": "short",
+        "hat": "cap",
+        "hat_colour": [0.08, 0.1, 0.22],
+        "belt": [0.04, 0.04, 0.04],
+        "enemy": {"Speed": 1.4, "beforeAnimation": "Idle", "afterAnimation": "Alert",
+                  "beforeAlert": 0, "afterAlert": 0},
+    },
     # Mission 21: the corrupt leader at the podium before his house, dressed as his portrait
     # (curly fair hair, glasses, the green shirt under a navy suit and a gold tie), and his
     # bodyguards beside him in black suits and sunglasses, rifles low until the first shot.
@@ -582,6 +657,9 @@ def face_extras(look):
         out.append(mesh("Beard", "sphere", look["beard"], [0, 0.1, 0.06], [0.2, 0.16, 0.15]))
         out.append(mesh("Moustache", "box", look["beard"], [0, 0.135, 0.112],
                         [0.1, 0.025, 0.025]))
+    if look.get("moustache"):
+        out.append(mesh("Moustache", "box", look["moustache"], [0, 0.135, 0.112],
+                        [0.1, 0.025, 0.025]))
     if look.get("headband"):
         out.append(mesh("Headband", "cylinder", look["headband"], [0, 0.26, -0.01],
                         [0.245, 0.03, 0.26]))
@@ -730,10 +808,14 @@ def living(look_id, look):
                       tag=look["tag"], position=list(PARTS[name][1]))
 
     clips = "clips/guard.yaml" if look.get("rifle") else "clips/person.yaml"
+    # A walker on a fixed path moves by its WaypointWalker instead of a guard's wander.
+    walker = look.get("walker")
+    mover = ("WaypointWalker", walker) if walker else ("Enemy", look["enemy"])
+    first_clip = walker["standAnimation"] if walker else look["enemy"]["beforeAnimation"]
     components = [
         ("CharacterController", {"radius": 0.3, "height": 1.8, "center": [0, 0.9, 0]}),
-        ("Animation", {"clips": clips, "clip": look["enemy"]["beforeAnimation"]}),
-        ("Enemy", look["enemy"]),
+        ("Animation", {"clips": clips, "clip": first_clip}),
+        mover,
         ("DamageManager", {"hp": 100, "deadbody": [f"prefabs/corpse_{look_id}.yaml"] * 3}),
     ]
     if look.get("rifle"):
@@ -1155,7 +1237,7 @@ def main() -> int:
         written.append(relative)
 
     for look_id, look in LOOKS.items():
-        if "enemy" not in look:
+        if "enemy" not in look and "walker" not in look:
             continue
         save(f"prefabs/person_{look_id}.yaml", document(look["about"], living(look_id, look)))
         save(f"prefabs/corpse_{look_id}.yaml",

@@ -11,6 +11,7 @@
 #include "actors/HumanAlert.h"
 #include "actors/LevelCompleteForBlasting.h"
 #include "actors/OnParticleCollision.h"
+#include "actors/WaypointWalker.h"
 #include "actors/WheelAlignment_Script.h"
 #include "actors/enablingGunShotEffects.h"
 #include "actors/killMeOverTime.h"
@@ -33,6 +34,7 @@ void registerActorScripts(platform::ComponentRegistry& r) {
     // People on foot.
     r.add<AnimationController>("AnimationController");
     r.add<movingPerson>("movingPerson");
+    r.add<WaypointWalker>("WaypointWalker");
     r.add<runningTowardsPoint>("runningTowardsPoint");
     r.add<runningTowardsPoint1>("runningTowardsPoint1");
     r.add<runningTowardsPointForBlast>("runningTowardsPointForBlast");
