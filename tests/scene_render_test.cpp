@@ -51,43 +51,96 @@ TEST(SceneRenderMeshes, PrimitivesHaveTheirSizeAndFlatFacetsWoundOutwards) {
         {PrimitiveMesh::Plane, {-5, 0, -5}, {5, 0, 5}, false, {0, 1, 0}},
         {PrimitiveMesh::Quad, {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, false, {0, 0, -1}},
     };
-    for (const PrimitiveCase& c : cases) {
-        SCOPED_TRACE(platform::EnumNames<PrimitiveMesh>::names[static_cast<int>(c.mesh)]);
-        const platform::MeshData data = platform::buildPrimitive(c.mesh);
-        ASSERT_FALSE(data.vertices.empty());
-        ASSERT_EQ(data.vertices.size() % 3, 0u);
-        EXPECT_LT(data.vertices.size(), 3u * 1000) << "low-poly";
-        Vec3 lo(1e9f), hi(-1e9f), areaNormal(0);
-        for (std::size_t i = 0; i < data.vertices.size(); i += 3) {
-            const auto& a = data.vertices[i];
-            const auto& b = data.vertices[i + 1];
-            const auto& v = data.vertices[i + 2];
-            for (const auto* p : {&a, &b, &v}) {
-                lo = glm::min(lo, p->position);
-                hi = glm::max(hi, p->position);
-                EXPECT_NEAR(glm::length(p->normal), 1, 1e-4f);
-                EXPECT_LT(glm::distance(p->normal, a.normal), 1e-5f) << "one normal per facet";
-                EXPECT_LE(glm::length(p->position), platform::primitiveRadius(c.mesh) + 1e-4f);
+    for (int level = 0; level < platform::kDetailLevels; ++level)
+        for (const PrimitiveCase& c : cases) {
+            SCOPED_TRACE(platform::EnumNames<PrimitiveMesh>::names[static_cast<int>(c.mesh)]);
+            SCOPED_TRACE("detail " + std::to_string(level));
+            const platform::MeshData data = platform::buildPrimitive(c.mesh, level);
+            ASSERT_FALSE(data.vertices.empty());
+            ASSERT_EQ(data.vertices.size() % 3, 0u);
+            EXPECT_LT(data.vertices.size(), 3u * 1000) << "low-poly";
+            Vec3 lo(1e9f), hi(-1e9f), areaNormal(0);
+            for (std::size_t i = 0; i < data.vertices.size(); i += 3) {
+                const auto& a = data.vertices[i];
+                const auto& b = data.vertices[i + 1];
+                const auto& v = data.vertices[i + 2];
+                for (const auto* p : {&a, &b, &v}) {
+                    lo = glm::min(lo, p->position);
+                    hi = glm::max(hi, p->position);
+                    EXPECT_NEAR(glm::length(p->normal), 1, 1e-4f);
+                    EXPECT_LT(glm::distance(p->normal, a.normal), 1e-5f) << "one normal per facet";
+                    EXPECT_LE(glm::length(p->position), platform::primitiveRadius(c.mesh) + 1e-4f);
+                }
+                const Vec3 cross = glm::cross(b.position - a.position, v.position - a.position);
+                // Left-handed space: a front face's cross product points away from the viewer,
+                // that is against the outward normal.
+                EXPECT_LT(glm::dot(cross, a.normal), 0) << "triangle " << i / 3 << " winds inwards";
+                EXPECT_NEAR(glm::dot(glm::normalize(cross), -a.normal), 1, 0.02f)
+                    << "triangle " << i / 3 << " normal is not the facet's";
+                const Vec3 centre = (a.position + b.position + v.position) / 3.0f;
+                if (c.solid)
+                    EXPECT_GT(glm::dot(a.normal, centre), 0) << "triangle " << i / 3;
+                else
+                    EXPECT_LT(glm::distance(a.normal, c.facing), 1e-5f);
+                areaNormal += cross;
             }
-            const Vec3 cross = glm::cross(b.position - a.position, v.position - a.position);
-            // Left-handed space: a front face's cross product points away from the viewer,
-            // that is against the outward normal.
-            EXPECT_LT(glm::dot(cross, a.normal), 0) << "triangle " << i / 3 << " winds inwards";
-            EXPECT_NEAR(glm::dot(glm::normalize(cross), -a.normal), 1, 0.02f)
-                << "triangle " << i / 3 << " normal is not the facet's";
-            const Vec3 centre = (a.position + b.position + v.position) / 3.0f;
-            if (c.solid)
-                EXPECT_GT(glm::dot(a.normal, centre), 0) << "triangle " << i / 3;
-            else
-                EXPECT_LT(glm::distance(a.normal, c.facing), 1e-5f);
-            areaNormal += cross;
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(lo[k], c.min[k], 1e-4f) << "axis " << k;
+                EXPECT_NEAR(hi[k], c.max[k], 1e-4f) << "axis " << k;
+            }
+            if (c.solid) { // a closed surface: the facets' area vectors cancel
+                EXPECT_LT(glm::length(areaNormal), 1e-3f);
+            }
         }
-        for (int k = 0; k < 3; ++k) {
-            EXPECT_NEAR(lo[k], c.min[k], 1e-4f) << "axis " << k;
-            EXPECT_NEAR(hi[k], c.max[k], 1e-4f) << "axis " << k;
-        }
-        if (c.solid) { // a closed surface: the facets' area vectors cancel
-            EXPECT_LT(glm::length(areaNormal), 1e-3f);
+}
+
+// How far in from the primitive's bounding ball its flattest facet lies: the most a faceted
+// round outline falls short of the true one.
+float deepestFacet(const platform::MeshData& data, PrimitiveMesh mesh) {
+    float nearest = 1e9f;
+    for (std::size_t i = 0; i < data.vertices.size(); i += 3)
+        nearest = std::min(nearest, glm::dot(data.vertices[i].normal, data.vertices[i].position));
+    return platform::primitiveRadius(mesh) - nearest;
+}
+
+struct DetailCase {
+    PrimitiveMesh mesh;
+    float pixelRadius;
+    int detail;
+};
+
+TEST(SceneRenderMeshes, RoundMeshesSmallOnScreenAreDrawnCoarserWithinAPixelOfFullDetail) {
+    const DetailCase cases[] = {
+        {PrimitiveMesh::Sphere, 1e9f, 0}, {PrimitiveMesh::Sphere, 40, 0},
+        {PrimitiveMesh::Sphere, 10, 1},   {PrimitiveMesh::Sphere, 2, 2},
+        {PrimitiveMesh::Capsule, 40, 0},  {PrimitiveMesh::Capsule, 2, 2},
+        {PrimitiveMesh::Cylinder, 10, 1}, {PrimitiveMesh::Box, 0.5f, 0},
+        {PrimitiveMesh::Plane, 0.5f, 0},  {PrimitiveMesh::Quad, 0.5f, 0},
+    };
+    for (const DetailCase& c : cases) {
+        SCOPED_TRACE(platform::EnumNames<PrimitiveMesh>::names[static_cast<int>(c.mesh)]);
+        SCOPED_TRACE(c.pixelRadius);
+        EXPECT_EQ(platform::detailForPixelRadius(c.mesh, c.pixelRadius), c.detail);
+    }
+    for (const PrimitiveMesh mesh :
+         {PrimitiveMesh::Sphere, PrimitiveMesh::Capsule, PrimitiveMesh::Cylinder}) {
+        SCOPED_TRACE(platform::EnumNames<PrimitiveMesh>::names[static_cast<int>(mesh)]);
+        const float full = deepestFacet(platform::buildPrimitive(mesh, 0), mesh);
+        std::size_t lastTriangles = platform::buildPrimitive(mesh, 0).vertices.size();
+        for (int level = 1; level < platform::kDetailLevels; ++level) {
+            const platform::MeshData coarse = platform::buildPrimitive(mesh, level);
+            EXPECT_LT(coarse.vertices.size(), lastTriangles) << "level " << level;
+            lastTriangles = coarse.vertices.size();
+            // At the largest size that still picks this level, its outline stays within a
+            // pixel of full detail's.
+            float largest = 0;
+            for (float px = 0.25f; px < 200; px += 0.25f)
+                if (platform::detailForPixelRadius(mesh, px) >= level)
+                    largest = px;
+            ASSERT_GT(largest, 0) << "level " << level << " is never used";
+            const float pixelsPerUnit = largest / platform::primitiveRadius(mesh);
+            EXPECT_LE((deepestFacet(coarse, mesh) - full) * pixelsPerUnit, 1.0f)
+                << "level " << level << " at " << largest << " px";
         }
     }
 }

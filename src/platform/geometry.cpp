@@ -102,8 +102,6 @@ MeshData lathe(const std::vector<Vec2>& profile, int segments) {
     return mesh;
 }
 
-constexpr int kSegments = 16;
-
 // `rings` bands from pole to pole on a ball of radius 0.5 whose upper half is raised by
 // `lift` and lower half lowered by it (a capsule; a sphere when lift is 0).
 std::vector<Vec2> roundProfile(int rings, float lift) {
@@ -131,24 +129,58 @@ MeshData flatSquare(Vec3 normal, Vec3 right, Vec3 up, float size) {
     return mesh;
 }
 
+// Round and along: facets about the y axis and bands from pole to pole, per detail level (the
+// facets round a multiple of four, so the ball keeps its full width on both level axes).
+struct Tessellation {
+    int segments, rings;
+};
+constexpr std::array<Tessellation, kDetailLevels> kTessellations{{{16, 12}, {12, 8}, {8, 6}}};
+
+bool isRound(PrimitiveMesh mesh) {
+    return mesh == PrimitiveMesh::Sphere || mesh == PrimitiveMesh::Capsule ||
+           mesh == PrimitiveMesh::Cylinder;
+}
+
 } // namespace
 
 MeshData buildPrimitive(PrimitiveMesh mesh) {
+    return buildPrimitive(mesh, 0);
+}
+
+MeshData buildPrimitive(PrimitiveMesh mesh, int detail) {
+    const Tessellation t =
+        kTessellations[static_cast<std::size_t>(std::clamp(detail, 0, kDetailLevels - 1))];
     switch (mesh) {
     case PrimitiveMesh::Box:
         return box();
     case PrimitiveMesh::Sphere:
-        return lathe(roundProfile(12, 0), kSegments);
+        return lathe(roundProfile(t.rings, 0), t.segments);
     case PrimitiveMesh::Capsule:
-        return lathe(roundProfile(12, 0.5f), kSegments);
+        return lathe(roundProfile(t.rings, 0.5f), t.segments);
     case PrimitiveMesh::Cylinder:
-        return lathe({{0, 1}, {0.5f, 1}, {0.5f, -1}, {0, -1}}, kSegments);
+        return lathe({{0, 1}, {0.5f, 1}, {0.5f, -1}, {0, -1}}, t.segments);
     case PrimitiveMesh::Plane:
         return flatSquare({0, 1, 0}, {1, 0, 0}, {0, 0, 1}, 10);
     case PrimitiveMesh::Quad:
         return flatSquare({0, 0, -1}, {1, 0, 0}, {0, 1, 0}, 1);
     }
     return {};
+}
+
+int detailForPixelRadius(PrimitiveMesh mesh, float pixelRadius) {
+    if (!isRound(mesh))
+        return 0;
+    // A level may stand in for level 0 while its outline lies within about half a pixel of
+    // the true round one: a ring of n facets falls short of its circle by r (1 - cos(pi / n)).
+    constexpr float kTolerancePixels = 0.6f;
+    int detail = 0;
+    for (int level = 1; level < kDetailLevels; ++level) {
+        const auto n = static_cast<float>(kTessellations[static_cast<std::size_t>(level)].segments);
+        if (pixelRadius * (1 - std::cos(glm::pi<float>() / n)) > kTolerancePixels)
+            break;
+        detail = level;
+    }
+    return detail;
 }
 
 float primitiveRadius(PrimitiveMesh mesh) {

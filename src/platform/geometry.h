@@ -35,6 +35,16 @@ struct MeshData {
 };
 
 MeshData buildPrimitive(PrimitiveMesh mesh);
+
+// Coarser forms of the round primitives (sphere, capsule, cylinder) for when they cover few
+// pixels: level 0 is buildPrimitive's own, each level after it has fewer facets round and
+// along. Flat primitives are the same at every level. Drawing only: what collides keeps level 0.
+constexpr int kDetailLevels = 3;
+MeshData buildPrimitive(PrimitiveMesh mesh, int detail);
+// The detail level for a primitive whose bounding ball (primitiveRadius, scaled) is
+// `pixelRadius` pixels across on screen, so that no facet edge strays much more than half a
+// pixel from where level 0 would put it.
+int detailForPixelRadius(PrimitiveMesh mesh, float pixelRadius);
 // The radius of a ball about the origin that holds the whole primitive.
 float primitiveRadius(PrimitiveMesh mesh);
 

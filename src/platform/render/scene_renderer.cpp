@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -460,31 +461,35 @@ SceneRenderer::SceneRenderer(PictureTextures textures)
             s.uniform("uHorizon"), s.uniform("uHorizonAmount")};
 
     glGenBuffers(1, &instanceVbo_);
+    static_assert(std::tuple_size_v<decltype(meshes_)::value_type> == kDetailLevels);
     for (std::size_t i = 0; i < meshes_.size(); ++i) {
-        const MeshData data = buildPrimitive(static_cast<PrimitiveMesh>(i));
-        GpuMesh& g = meshes_[i];
-        glGenVertexArrays(1, &g.vao);
-        glGenBuffers(1, &g.vbo);
-        glBindVertexArray(g.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                     data.vertices.data(), GL_STATIC_DRAW);
-        const auto attribute = [](GLuint index, GLint size, std::size_t offset) {
-            glEnableVertexAttribArray(index);
-            glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                                  reinterpret_cast<const void*>(offset));
-        };
-        attribute(0, 3, offsetof(MeshVertex, position));
-        attribute(1, 3, offsetof(MeshVertex, normal));
-        attribute(2, 2, offsetof(MeshVertex, uv));
-        g.count = static_cast<GLsizei>(data.vertices.size());
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        for (GLuint a = kFirstInstanceAttribute; a < kFirstInstanceAttribute + 8; ++a) {
-            glEnableVertexAttribArray(a);
-            glVertexAttribDivisor(a, 1);
+        for (std::size_t level = 0; level < meshes_[i].size(); ++level) {
+            const MeshData data =
+                buildPrimitive(static_cast<PrimitiveMesh>(i), static_cast<int>(level));
+            GpuMesh& g = meshes_[i][level];
+            glGenVertexArrays(1, &g.vao);
+            glGenBuffers(1, &g.vbo);
+            glBindVertexArray(g.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+            glBufferData(GL_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                         data.vertices.data(), GL_STATIC_DRAW);
+            const auto attribute = [](GLuint index, GLint size, std::size_t offset) {
+                glEnableVertexAttribArray(index);
+                glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                      reinterpret_cast<const void*>(offset));
+            };
+            attribute(0, 3, offsetof(MeshVertex, position));
+            attribute(1, 3, offsetof(MeshVertex, normal));
+            attribute(2, 2, offsetof(MeshVertex, uv));
+            g.count = static_cast<GLsizei>(data.vertices.size());
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+            for (GLuint a = kFirstInstanceAttribute; a < kFirstInstanceAttribute + 8; ++a) {
+                glEnableVertexAttribArray(a);
+                glVertexAttribDivisor(a, 1);
+            }
+            pointInstances(0);
         }
-        pointInstances(0);
     }
     glGenVertexArrays(1, &skyVao_);
 
@@ -504,10 +509,11 @@ SceneRenderer::SceneRenderer(PictureTextures textures)
 }
 
 SceneRenderer::~SceneRenderer() {
-    for (GpuMesh& g : meshes_) {
-        glDeleteBuffers(1, &g.vbo);
-        glDeleteVertexArrays(1, &g.vao);
-    }
+    for (auto& levels : meshes_)
+        for (GpuMesh& g : levels) {
+            glDeleteBuffers(1, &g.vbo);
+            glDeleteVertexArrays(1, &g.vao);
+        }
     glDeleteVertexArrays(1, &skyVao_);
     glDeleteBuffers(1, &frameBlock_);
     glDeleteBuffers(1, &instanceVbo_);
@@ -595,7 +601,15 @@ void SceneRenderer::drawCamera(const Camera& camera, const SceneFrame& frame, in
     }
 
     const glm::mat4 view = camera.viewMatrix();
-    std::vector<std::pair<float, const MeshItem*>> opaque, seeThrough;
+    // Pixels per metre at one metre along the view: a mesh's size on screen picks its detail.
+    const float focalPixels =
+        static_cast<float>(h) * 0.5f / std::tan(glm::radians(camera.fieldOfView) * 0.5f);
+    struct Drawn {
+        float depth;
+        const MeshItem* item;
+        int detail;
+    };
+    std::vector<Drawn> opaque, seeThrough;
     // Renderers outside the frustum would only cost vertex work and clipping; they still count
     // as drawn by this camera, so animations culled by their renderers keep stepping as before.
     const ViewVolume volume(camera, width, height);
@@ -606,14 +620,18 @@ void SceneRenderer::drawCamera(const Camera& camera, const SceneFrame& frame, in
         if (!volume.reaches({item.centre, item.radius}))
             continue;
         const float depth = (view * Vec4(item.centre, 1)).z;
-        (item.color.a < 1 ? seeThrough : opaque).emplace_back(depth, &item);
+        // Nearer than its own size, it may fill the screen: full detail.
+        const float pixelRadius = depth > item.radius ? item.radius * focalPixels / depth
+                                                      : std::numeric_limits<float>::max();
+        const int detail = detailForPixelRadius(item.renderer->mesh, pixelRadius);
+        (item.color.a < 1 ? seeThrough : opaque).push_back({depth, &item, detail});
     }
     // Opaque from near to far, so nearer surfaces hide what lies behind before it is shaded;
     // see-through from far to near, so each blends over what it is in front of.
     std::stable_sort(opaque.begin(), opaque.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                     [](const Drawn& a, const Drawn& b) { return a.depth < b.depth; });
     std::stable_sort(seeThrough.begin(), seeThrough.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
+                     [](const Drawn& a, const Drawn& b) { return a.depth > b.depth; });
 
     if (!opaque.empty() || !seeThrough.empty()) {
         FrameBlock block;
@@ -642,13 +660,15 @@ void SceneRenderer::drawCamera(const Camera& camera, const SceneFrame& frame, in
     struct Batch {
         unsigned variant = 0;
         const MeshItem* first = nullptr; // its lights and what the batch shares
+        int detail = 0;
         std::vector<Instance> instances;
     };
     const auto variantOf = [](const MeshItem& item, unsigned base) {
         return base | (item.texture ? kTextured : 0u) | (item.lightCount > 0 ? kLights : 0u);
     };
-    const auto alike = [](const Batch& b, unsigned variant, const MeshItem& item) {
-        return b.variant == variant && !(variant & kLights) &&
+    const auto alike = [](const Batch& b, unsigned variant, const Drawn& d) {
+        const MeshItem& item = *d.item;
+        return b.variant == variant && !(variant & kLights) && b.detail == d.detail &&
                b.first->renderer->mesh == item.renderer->mesh && b.first->texture == item.texture &&
                b.first->mirrored == item.mirrored;
     };
@@ -656,19 +676,19 @@ void SceneRenderer::drawCamera(const Camera& camera, const SceneFrame& frame, in
         return Instance{item.model, item.normalMatrix, item.color};
     };
     std::vector<Batch> opaqueBatches, seeThroughBatches;
-    for (const auto& [depth, item] : opaque) {
-        const unsigned variant = variantOf(*item, 0);
+    for (const Drawn& d : opaque) {
+        const unsigned variant = variantOf(*d.item, 0);
         auto it = std::find_if(opaqueBatches.begin(), opaqueBatches.end(),
-                               [&](const Batch& b) { return alike(b, variant, *item); });
+                               [&](const Batch& b) { return alike(b, variant, d); });
         if (it == opaqueBatches.end())
-            it = opaqueBatches.insert(opaqueBatches.end(), Batch{variant, item, {}});
-        it->instances.push_back(instance(*item));
+            it = opaqueBatches.insert(opaqueBatches.end(), Batch{variant, d.item, d.detail, {}});
+        it->instances.push_back(instance(*d.item));
     }
-    for (const auto& [depth, item] : seeThrough) {
-        const unsigned variant = variantOf(*item, kSeeThrough);
-        if (seeThroughBatches.empty() || !alike(seeThroughBatches.back(), variant, *item))
-            seeThroughBatches.push_back(Batch{variant, item, {}});
-        seeThroughBatches.back().instances.push_back(instance(*item));
+    for (const Drawn& d : seeThrough) {
+        const unsigned variant = variantOf(*d.item, kSeeThrough);
+        if (seeThroughBatches.empty() || !alike(seeThroughBatches.back(), variant, d))
+            seeThroughBatches.push_back(Batch{variant, d.item, d.detail, {}});
+        seeThroughBatches.back().instances.push_back(instance(*d.item));
     }
     std::vector<Instance> instances;
     instances.reserve(opaque.size() + seeThrough.size());
@@ -720,7 +740,8 @@ void SceneRenderer::drawCamera(const Camera& camera, const SceneFrame& frame, in
             glFrontFace(winding);
             usedWinding = winding;
         }
-        const GpuMesh& g = meshes_[static_cast<std::size_t>(item.renderer->mesh)];
+        const GpuMesh& g = meshes_[static_cast<std::size_t>(item.renderer->mesh)]
+                                  [static_cast<std::size_t>(batch.detail)];
         glBindVertexArray(g.vao);
         pointInstances(nextInstance);
         const auto count = static_cast<GLsizei>(batch.instances.size());

@@ -74,7 +74,8 @@ class SceneRenderer {
     GLint effectViewProj_ = -1;
     GLuint effectVao_ = 0, effectVbo_ = 0;
     SkyUniforms sky_{};
-    std::array<GpuMesh, 6> meshes_{};
+    // Every primitive at every detail level (geometry.h), by mesh then level.
+    std::array<std::array<GpuMesh, 3>, 6> meshes_{};
     GLuint skyVao_ = 0;
 };
 
