@@ -375,6 +375,133 @@ TEST_F(Character, ASizeChangeTakesEffectAtTheNextMove) {
     EXPECT_NEAR(walker.entity().position().x, 0.9f, 0.03f); // pushed back out of the wall
 }
 
+// --- A controller standing still ------------------------------------------------------------
+
+// A guard standing on its point presses down every frame and so asks the world the same
+// question each time: a change under or around it changes the answer at its next press.
+struct StandingCase {
+    const char* name;
+    // Changes the world around the standing walker; the floor's entity is given.
+    std::function<void(Character&, Entity& floor, CharacterController&)> change;
+    Vec3 expected; // after the next press
+    Vec3 tolerance;
+    CollisionFlags flags;
+};
+
+class StandingController : public Character, public ::testing::WithParamInterface<StandingCase> {};
+
+constexpr Vec3 kPress{0, -0.01f, 0};
+
+TEST_P(StandingController, AnswersAnewWhenTheWorldAroundItChanges) {
+    Entity& floor = box("Floor", {0, 0, 0}, {40, 1, 40});
+    CharacterController& walker = this->walker({0, kStandY, 0});
+    for (int i = 0; i < 3; ++i)
+        walker.Move(kPress);
+    const Vec3 rest = walker.entity().position();
+    walker.Move(kPress);
+    ASSERT_EQ(walker.entity().position(), rest); // at rest: each press ends where it starts
+    ASSERT_TRUE(walker.isGrounded());
+
+    GetParam().change(*this, floor, walker);
+    walker.Move(kPress);
+    const Vec3 at = walker.entity().position(), expected = GetParam().expected,
+               tolerance = GetParam().tolerance;
+    EXPECT_NEAR(at.x, expected.x, tolerance.x);
+    EXPECT_NEAR(at.y, expected.y, tolerance.y);
+    EXPECT_NEAR(at.z, expected.z, tolerance.z);
+    EXPECT_EQ(flagNames(walker.collisionFlags()), flagNames(GetParam().flags));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Character, StandingController,
+    ::testing::Values(StandingCase{"stays_when_nothing_changed",
+                                   [](Character&, Entity&, CharacterController&) {},
+                                   {0, kStandY, 0},
+                                   kTight,
+                                   CF::Below},
+                      StandingCase{"stays_when_a_box_far_away_moves",
+                                   [](Character& w, Entity&, CharacterController& c) {
+                                       Entity& far = w.box("Far", {8, 1, 0}, Vec3(1));
+                                       c.Move(kPress);
+                                       far.setPosition({9, 1, 0});
+                                   },
+                                   {0, kStandY, 0},
+                                   kTight,
+                                   CF::Below},
+                      StandingCase{"climbs_onto_the_floor_raised_under_it",
+                                   [](Character&, Entity& floor, CharacterController&) {
+                                       floor.setPosition({0, 0.2f, 0});
+                                   },
+                                   {0, kStandY + 0.2f, 0},
+                                   kTight,
+                                   CF::Below},
+                      StandingCase{"falls_when_the_floor_is_lowered",
+                                   [](Character&, Entity& floor, CharacterController&) {
+                                       floor.setPosition({0, -0.5f, 0});
+                                   },
+                                   {0, kStandY - 0.01f, 0},
+                                   Vec3(0.005f),
+                                   CF::None},
+                      StandingCase{"falls_when_the_floor_goes",
+                                   [](Character&, Entity& floor, CharacterController&) {
+                                       floor.setActive(false);
+                                   },
+                                   {0, kStandY - 0.01f, 0},
+                                   Vec3(0.005f),
+                                   CF::None},
+                      StandingCase{"falls_when_the_floor_collider_is_disabled",
+                                   [](Character&, Entity& floor, CharacterController&) {
+                                       floor.getComponent<BoxCollider>()->setEnabled(false);
+                                   },
+                                   {0, kStandY - 0.01f, 0},
+                                   Vec3(0.005f),
+                                   CF::None},
+                      StandingCase{"falls_when_the_floor_becomes_a_trigger",
+                                   [](Character& w, Entity& floor, CharacterController&) {
+                                       floor.getComponent<BoxCollider>()->isTrigger = true;
+                                       floor.setActive(false);
+                                       floor.setActive(true);
+                                       w.steps(1);
+                                   },
+                                   {0, kStandY - 0.01f, 0},
+                                   Vec3(0.005f),
+                                   CF::None},
+                      StandingCase{"is_pushed_out_of_a_crate_put_into_it",
+                                   [](Character& w, Entity&, CharacterController&) {
+                                       w.box("Crate", {0.9f, 1.5f, 0}, Vec3(1)); // face at x 0.4
+                                   },
+                                   {-0.1f, kStandY, 0},
+                                   Vec3(0.01f),
+                                   CF::Below},
+                      StandingCase{"falls_when_the_kinematic_platform_under_it_sinks",
+                                   [](Character& w, Entity& floor, CharacterController&) {
+                                       floor.setActive(false);
+                                       Entity& lift = w.make("Lift", {0, 0, 0});
+                                       lift.addComponent<BoxCollider>().size = {4, 1, 4};
+                                       lift.addComponent<Rigidbody>().isKinematic = true;
+                                       w.live(lift);
+                                       w.steps(1);
+                                       lift.setPosition({0, -0.5f, 0});
+                                   },
+                                   {0, kStandY - 0.01f, 0},
+                                   Vec3(0.005f),
+                                   CF::None},
+                      StandingCase{
+                          "rises_with_its_own_height",
+                          [](Character&, Entity&, CharacterController& c) { c.height = 3; },
+                          {0, kStandY + 0.5f, 0},
+                          kTight,
+                          CF::Below},
+                      // Its capsule now hangs 0.3 above the floor: the press starts a fall.
+                      StandingCase{"falls_once_its_centre_is_raised",
+                                   [](Character&, Entity&, CharacterController& c) {
+                                       c.center = {0, 0.3f, 0};
+                                   },
+                                   {0, kStandY - 0.01f, 0},
+                                   Vec3(0.005f),
+                                   CF::None}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
 // --- The motor -----------------------------------------------------------------------------
 
 class Motor : public Character {

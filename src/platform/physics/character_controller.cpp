@@ -19,6 +19,8 @@ constexpr float kGap = 0.01f;
 constexpr int kSlideIterations = 4;
 constexpr float kTinyMove = 1e-6f;
 constexpr float kFallbackStep = 0.02f;
+// Added around the bounds of a move's tests when remembering what lay in them.
+constexpr float kMemoMargin = 0.05f;
 
 bool within(const Entity& e, const Entity& ancestor) {
     for (const Entity* p = &e; p; p = p->parent())
@@ -52,6 +54,63 @@ struct Obstacles {
         }
         return !e || !within(*e, *owner);
     }
+
+    // Whether the controller's sweeps (and its overlap tests) would meet the object of
+    // `proxy`, its groups' filter included, as the callbacks below decide.
+    CharacterMoveMemo::Seen seen(const btBroadphaseProxy& proxy) const {
+        const auto* o = static_cast<const btCollisionObject*>(proxy.m_clientObject);
+        const bool filtered =
+            (proxy.m_collisionFilterGroup & btBroadphaseProxy::AllFilter) != 0 &&
+            (btBroadphaseProxy::CharacterFilter & proxy.m_collisionFilterMask) != 0;
+        CharacterMoveMemo::Seen out;
+        out.object = o;
+        out.sweeps = filtered && accepts(o);
+        out.overlaps = filtered && accepts(o, false);
+        out.flags = o->getCollisionFlags();
+        out.shape = o->getCollisionShape();
+        out.place = o->getWorldTransform();
+        return out;
+    }
+};
+
+// Every object whose bounds meet the box, but the controller's own, by address.
+struct SeenWithin : btBroadphaseAabbCallback {
+    const Obstacles& obstacles;
+    std::vector<CharacterMoveMemo::Seen> seen;
+
+    explicit SeenWithin(const Obstacles& o) : obstacles(o) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (proxy->m_clientObject != obstacles.self)
+            seen.push_back(obstacles.seen(*proxy));
+        return true;
+    }
+    static std::vector<CharacterMoveMemo::Seen> in(btBroadphaseInterface& broadphase,
+                                                   const Obstacles& o, const btVector3& low,
+                                                   const btVector3& high) {
+        SeenWithin within(o);
+        broadphase.aabbTest(low, high, within);
+        std::sort(within.seen.begin(), within.seen.end(),
+                  [](const auto& a, const auto& b) { return std::less<>()(a.object, b.object); });
+        return std::move(within.seen);
+    }
+};
+
+// The box a test's capsule fills. Bullet's broadphase hands the tests every object whose
+// fattened bounds meet it (the paving under a walking guard, for a sweep up or sideways); one
+// whose own bounds stay kClear away cannot touch the capsule, so it is left out before Bullet
+// solves the pair (Bullet reports contact within a millimetre).
+constexpr float kClear = 0.005f;
+
+struct Bounds {
+    btVector3 low, high;
+
+    bool reaches(const btCollisionObject& o) const {
+        btVector3 a, b;
+        o.getCollisionShape()->getAabb(o.getWorldTransform(), a, b);
+        return a.x() <= high.x() + kClear && a.y() <= high.y() + kClear &&
+               a.z() <= high.z() + kClear && b.x() >= low.x() - kClear &&
+               b.y() >= low.y() - kClear && b.z() >= low.z() - kClear;
+    }
 };
 
 struct Hit {
@@ -64,15 +123,17 @@ struct Hit {
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     Obstacles obstacles;
     btVector3 direction;
+    Bounds swept;
     Hit hit;
 
-    SweepCallback(Obstacles o, btVector3 dir) : obstacles(o), direction(dir) {
+    SweepCallback(Obstacles o, btVector3 dir, Bounds b) : obstacles(o), direction(dir), swept(b) {
         m_collisionFilterGroup = btBroadphaseProxy::CharacterFilter;
         m_collisionFilterMask = btBroadphaseProxy::AllFilter;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return ConvexResultCallback::needsCollision(proxy) &&
-               obstacles.accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return ConvexResultCallback::needsCollision(proxy) && obstacles.accepts(o) &&
+               swept.reaches(*o);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
         const btVector3 n = normalInWorld ? r.m_hitNormalLocal
@@ -93,29 +154,36 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
 
 // The normal of the face of `object` just below a contact point: a capsule resting on an edge
 // has a tilted contact normal, while the ground it stands on is the face beyond the edge.
+// The ray meets that one object only, so it is cast against it alone, not through the
+// broadphase: a ray that misses the object's bounds misses the object.
 struct FaceRay : btCollisionWorld::ClosestRayResultCallback {
-    const btCollisionObject* only;
-    FaceRay(const btVector3& from, const btVector3& to, const btCollisionObject* o)
-        : ClosestRayResultCallback(from, to), only(o) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return proxy->m_clientObject == only;
+    FaceRay(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
+
+    void cast(const btCollisionObject& only) {
+        // Bullet takes the object by non-const pointer but only reads it.
+        auto& o = const_cast<btCollisionObject&>(only);
+        btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), m_rayFromWorld),
+                                        btTransform(btQuaternion::getIdentity(), m_rayToWorld), &o,
+                                        o.getCollisionShape(), o.getWorldTransform(), *this);
     }
 };
 
 struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     Obstacles obstacles;
+    Bounds capsule;
     float deepest = 0;
     btVector3 push{0, 0, 0};
 
-    explicit OverlapCallback(Obstacles o) : obstacles(o) {
+    OverlapCallback(Obstacles o, Bounds b) : obstacles(o), capsule(b) {
         m_collisionFilterGroup = btBroadphaseProxy::CharacterFilter;
         m_collisionFilterMask = btBroadphaseProxy::AllFilter;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         // Dynamic bodies are pushed out of the controller by Bullet, not the other way round.
-        return ContactResultCallback::needsCollision(proxy) &&
-               obstacles.accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject),
-                                 false);
+        // Only a penetration counts: what stays clear of the capsule's box cannot be one.
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return ContactResultCallback::needsCollision(proxy) && obstacles.accepts(o, false) &&
+               capsule.reaches(*o);
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper*, int, int) override {
@@ -157,7 +225,7 @@ class CharacterSweeper {
     Vec3 recover(Vec3 at) {
         for (int i = 0; i < kSlideIterations; ++i) {
             object_.setWorldTransform(place(at));
-            OverlapCallback overlaps(obstacles_);
+            OverlapCallback overlaps(obstacles_, cover(at));
             world_.world.contactTest(&object_, overlaps);
             if (overlaps.deepest <= kGap * 0.5f)
                 break;
@@ -238,13 +306,30 @@ class CharacterSweeper {
 
     // From the centre to the bottom of the capsule.
     float halfHeight() const { return halfHeight_; }
+    const Obstacles& obstacles() const { return obstacles_; }
+    // The box holding every test run so far, with a margin.
+    btVector3 low() const { return low_ - btVector3(kMemoMargin, kMemoMargin, kMemoMargin); }
+    btVector3 high() const { return high_ + btVector3(kMemoMargin, kMemoMargin, kMemoMargin); }
 
   private:
     static float halfHeightOf(const btCapsuleShape& s) { return s.getHalfHeight() + s.getRadius(); }
     static btTransform place(Vec3 at) { return btTransform(btQuaternion::getIdentity(), toBt(at)); }
 
+    // The capsule's box at `at`, taken into the bounds of the move's tests.
+    Bounds cover(Vec3 at) {
+        Bounds b;
+        shape_.getAabb(place(at), b.low, b.high);
+        low_.setMin(b.low);
+        high_.setMax(b.high);
+        return b;
+    }
+
     Hit sweep(Vec3 from, Vec3 motion) {
-        SweepCallback cb(obstacles_, toBt(glm::normalize(motion)));
+        Bounds swept = cover(from);
+        const Bounds to = cover(from + motion);
+        swept.low.setMin(to.low);
+        swept.high.setMax(to.high);
+        SweepCallback cb(obstacles_, toBt(glm::normalize(motion)), swept);
         world_.world.convexSweepTest(&shape_, place(from), place(from + motion), cb);
         return cb.hit;
     }
@@ -264,8 +349,8 @@ class CharacterSweeper {
         const float l = glm::length(out);
         const Vec3 outward = l > 1e-4f ? out / l : Vec3(0);
         const Vec3 from = hit.point + outward * 0.01f + Vec3(0, 0.05f, 0);
-        FaceRay ray(toBt(from), toBt(from - Vec3(0, 0.1f, 0)), hit.object);
-        world_.world.rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
+        FaceRay ray(toBt(from), toBt(from - Vec3(0, 0.1f, 0)));
+        ray.cast(*hit.object);
         if (ray.hasHit() && ray.m_closestHitFraction > 0 && ray.m_hitNormalWorld.y() > 0)
             return glm::normalize(fromBt(ray.m_hitNormalWorld));
         return hit.normal;
@@ -278,6 +363,8 @@ class CharacterSweeper {
     Obstacles obstacles_;
     float cosLimit_;
     float halfHeight_;
+    btVector3 low_{BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT};
+    btVector3 high_{-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT};
 };
 
 // --- CharacterController -------------------------------------------------------------------
@@ -327,39 +414,27 @@ CollisionFlags CharacterController::move(Vec3 motion, float seconds) {
     const Vec3 start = worldCenter();
     Vec3 end = start + motion;
     if (part) {
-        CharacterSweeper sweeper(*this, *world, *part);
-        const Vec3 from = sweeper.recover(start);
-        const float footY = from.y - sweeper.halfHeight();
-        const Vec3 side(motion.x, 0, motion.z);
-        const float rise = std::max(motion.y, 0.0f), fall = std::max(-motion.y, 0.0f);
-
-        const auto attempt = [&](float step) {
-            PassResult up = sweeper.slide(from, {0, rise + step, 0}, Pass::Up, footY);
-            const float stepped = std::clamp(up.position.y - from.y - rise, 0.0f, step);
-            PassResult across = sweeper.slide(up.position, side, Pass::Side, footY);
-            PassResult down =
-                sweeper.slide(across.position, {0, -(fall + stepped), 0}, Pass::Down, footY);
-            down.flags = down.flags | up.flags | across.flags;
-            return down;
-        };
-        const bool stepping =
-            wasGrounded && stepOffset > 0 && glm::length(side) > kTinyMove && motion.y <= 0;
-        PassResult result = attempt(stepping ? stepOffset : 0.0f);
-        // A step is taken back when it ends on a steep slope, or on an edge higher than the
-        // step height that the round bottom of the capsule reached from above.
-        if (stepping &&
-            (result.steepGround || (result.landed && result.groundY > footY + stepOffset + 1e-3f)))
-            result = attempt(0.0f);
-        end = result.position;
-        flags_ = result.flags;
-        // Walking down a slope or off a low ledge keeps to the ground: the step works down too.
-        if (stepping && !result.landed)
-            if (const std::optional<Vec3> ground = sweeper.groundWithin(end, stepOffset)) {
-                end = *ground;
-                flags_ = flags_ | CollisionFlags::Below;
-            }
-        if (!has(flags_, CollisionFlags::Below) && motion.y <= 0 && sweeper.groundBelow(end))
-            flags_ = flags_ | CollisionFlags::Below;
+        CharacterMoveMemo question;
+        question.rebuilds = world->rebuilds;
+        question.start = start;
+        question.motion = motion;
+        question.wasGrounded = wasGrounded;
+        question.center = center;
+        question.slopeLimit = slopeLimit;
+        question.stepOffset = stepOffset;
+        question.skinWidth = skinWidth;
+        if (!remembered(*world, *part, question)) {
+            CharacterSweeper sweeper(*this, *world, *part);
+            question.end = resolve(sweeper, start, motion, wasGrounded);
+            question.flags = static_cast<unsigned>(flags_);
+            question.low = sweeper.low();
+            question.high = sweeper.high();
+            question.seen =
+                SeenWithin::in(world->broadphase, sweeper.obstacles(), question.low, question.high);
+            part->moveMemo = std::make_unique<CharacterMoveMemo>(std::move(question));
+        }
+        end = part->moveMemo->end;
+        flags_ = static_cast<CollisionFlags>(part->moveMemo->flags);
     }
     entity().setPosition(entity().position() + (end - start));
     if (part)
@@ -367,6 +442,57 @@ CollisionFlags CharacterController::move(Vec3 motion, float seconds) {
     if (seconds > 0)
         velocity_ = (end - start) / seconds;
     return flags_;
+}
+
+// The last move's answer holds when it was asked the same from the same place, and nothing
+// that its tests met, or could have met, has moved, come, gone or changed since.
+bool CharacterController::remembered(PhysicsWorld::Impl& world, const PhysicsPart& part,
+                                     const CharacterMoveMemo& question) const {
+    const CharacterMoveMemo* last = part.moveMemo.get();
+    if (!last || last->rebuilds != question.rebuilds || last->start != question.start ||
+        last->motion != question.motion || last->wasGrounded != question.wasGrounded ||
+        last->center != question.center || last->slopeLimit != question.slopeLimit ||
+        last->stepOffset != question.stepOffset || last->skinWidth != question.skinWidth)
+        return false;
+    const Obstacles obstacles{part.object.get(), &entity()};
+    return SeenWithin::in(world.broadphase, obstacles, last->low, last->high) == last->seen;
+}
+
+Vec3 CharacterController::resolve(CharacterSweeper& sweeper, Vec3 start, Vec3 motion,
+                                  bool wasGrounded) {
+    const Vec3 from = sweeper.recover(start);
+    const float footY = from.y - sweeper.halfHeight();
+    const Vec3 side(motion.x, 0, motion.z);
+    const float rise = std::max(motion.y, 0.0f), fall = std::max(-motion.y, 0.0f);
+
+    const auto attempt = [&](float step) {
+        PassResult up = sweeper.slide(from, {0, rise + step, 0}, Pass::Up, footY);
+        const float stepped = std::clamp(up.position.y - from.y - rise, 0.0f, step);
+        PassResult across = sweeper.slide(up.position, side, Pass::Side, footY);
+        PassResult down =
+            sweeper.slide(across.position, {0, -(fall + stepped), 0}, Pass::Down, footY);
+        down.flags = down.flags | up.flags | across.flags;
+        return down;
+    };
+    const bool stepping =
+        wasGrounded && stepOffset > 0 && glm::length(side) > kTinyMove && motion.y <= 0;
+    PassResult result = attempt(stepping ? stepOffset : 0.0f);
+    // A step is taken back when it ends on a steep slope, or on an edge higher than the
+    // step height that the round bottom of the capsule reached from above.
+    if (stepping &&
+        (result.steepGround || (result.landed && result.groundY > footY + stepOffset + 1e-3f)))
+        result = attempt(0.0f);
+    Vec3 end = result.position;
+    flags_ = result.flags;
+    // Walking down a slope or off a low ledge keeps to the ground: the step works down too.
+    if (stepping && !result.landed)
+        if (const std::optional<Vec3> ground = sweeper.groundWithin(end, stepOffset)) {
+            end = *ground;
+            flags_ = flags_ | CollisionFlags::Below;
+        }
+    if (!has(flags_, CollisionFlags::Below) && motion.y <= 0 && sweeper.groundBelow(end))
+        flags_ = flags_ | CollisionFlags::Below;
+    return end;
 }
 
 // --- CharacterMotor ------------------------------------------------------------------------

@@ -16,6 +16,10 @@
 
 namespace platform {
 
+class CharacterSweeper;
+struct CharacterMoveMemo;
+struct PhysicsPart;
+
 enum class CollisionFlags : unsigned { None = 0, Sides = 1, Above = 2, Below = 4 };
 constexpr CollisionFlags operator|(CollisionFlags a, CollisionFlags b) {
     return static_cast<CollisionFlags>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
@@ -53,6 +57,10 @@ class CharacterController : public Collider {
     std::unique_ptr<btCollisionShape> makeShape(Vec3 scale, bool dynamic) const override;
     // Move() over a known time, for velocity().
     CollisionFlags move(Vec3 motion, float seconds);
+    // Where the capsule ends from its place now; sets flags_.
+    Vec3 resolve(CharacterSweeper& sweeper, Vec3 start, Vec3 motion, bool wasGrounded);
+    bool remembered(PhysicsWorld::Impl& world, const PhysicsPart& part,
+                    const CharacterMoveMemo& question) const;
 
     CollisionFlags flags_ = CollisionFlags::None;
     Vec3 velocity_{0};

@@ -28,6 +28,7 @@ void PhysicsWorld::Impl::reconcile() {
     if (!dirty)
         return;
     dirty = false;
+    ++rebuilds;
     std::erase_if(colliders, [](const Ref<Collider>& c) { return !stillActive(c); });
     std::erase_if(bodies, [](const Ref<Rigidbody>& b) { return !b || !b->isActiveAndEnabled(); });
 

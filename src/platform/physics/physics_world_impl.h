@@ -33,6 +33,37 @@ class ColliderShapes {
     }
 };
 
+// What a character controller's last Move asked and found, with what it met: asked again
+// from the same place in a world unchanged around it, it would find the same (a guard
+// standing on its point presses down into the ground every frame).
+struct CharacterMoveMemo {
+    // One collision object whose bounds met the move's tests, as the tests saw it.
+    struct Seen {
+        const btCollisionObject* object = nullptr;
+        bool sweeps = false, overlaps = false; // whether those tests would meet it
+        int flags = 0;
+        const btCollisionShape* shape = nullptr;
+        btTransform place = btTransform::getIdentity();
+        bool operator==(const Seen& o) const {
+            return object == o.object && sweeps == o.sweeps && overlaps == o.overlaps &&
+                   (!(sweeps || overlaps) ||
+                    (flags == o.flags && shape == o.shape && place == o.place));
+        }
+    };
+    // The question.
+    std::uint64_t rebuilds = 0;
+    Vec3 start{0}, motion{0};
+    bool wasGrounded = false;
+    Vec3 center{0};
+    float slopeLimit = 0, stepOffset = 0, skinWidth = 0;
+    // The bounds of every test it ran, and what lay in them, by object.
+    btVector3 low{0, 0, 0}, high{0, 0, 0};
+    std::vector<Seen> seen;
+    // The answer.
+    Vec3 end{0};
+    unsigned flags = 0;
+};
+
 // One collider as Bullet sees it: a child of its group's compound body, or an object of its
 // own (a static collider, a trigger).
 struct PhysicsPart {
@@ -49,6 +80,8 @@ struct PhysicsPart {
     // The entity's placement stamp when last compared with the above: while it holds, the
     // comparison would come out the same.
     std::uint64_t checkedStamp = kUnchecked;
+    // A character controller's last move (no other part keeps one).
+    std::unique_ptr<CharacterMoveMemo> moveMemo;
 };
 
 // The settings of a Rigidbody as they were last given to Bullet.
@@ -121,6 +154,9 @@ struct PhysicsWorld::Impl {
     std::unordered_map<const Collider*, PhysicsPart*> characters;
     std::vector<Ref<WheelCollider>> wheels; // active, in the order they joined
     bool dirty = false;
+    // Counts the reconciles that rebuilt Bullet objects: a character's remembered move holds
+    // only while this stays (a new object may take a freed one's address).
+    std::uint64_t rebuilds = 0;
     double simulationSeconds = 0;
     bool hitTriggers = true;
 
