@@ -3,18 +3,11 @@
 // the level stages it: the crowd turned to the lectern and the leader to the crowd whatever
 // the seed, everyone staying where they stand once the first shot is heard.
 
-#include "actors/Enemy.h"
-#include "localisation/ConstantStrings.h"
-#include "localisation/LanguageTable.h"
-#include "platform/random.h"
-#include "platform/scene/entity.h"
-#include "support/named_cases.h"
+#include "support/level_people.h"
 #include "support/sniper_mission.h"
-#include "support/test_engine.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <map>
 
 namespace {
@@ -31,6 +24,7 @@ INSTANTIATE_TEST_SUITE_P(Mission21, SniperMission,
                          testing_support::SeededName{});
 
 using platform::Vec3;
+using testing_support::degreesOff;
 
 // Who stands where in the speech, and which point each one faces.
 struct Stance {
@@ -49,33 +43,9 @@ std::vector<Stance> stances() {
     return out;
 }
 
-// The angle in degrees between where `e` faces and the way to `point`, on the ground.
-float degreesOff(const platform::Entity& e, Vec3 point) {
-    Vec3 forward = e.forward(), to = point - e.position();
-    forward.y = to.y = 0;
-    const float cosine = glm::dot(glm::normalize(forward), glm::normalize(to));
-    return glm::degrees(std::acos(std::clamp(cosine, -1.0f, 1.0f)));
-}
-
-class Mission21Speech : public ::testing::TestWithParam<int> {
+class Mission21Speech : public testing_support::LevelPeople {
   protected:
-    void SetUp() override {
-        game::ConstantStrings::initialiseMissionTexts(tables_.table(0));
-        game::ConstantStrings::installTables(&tables_);
-        platform::random::seed(static_cast<std::uint32_t>(GetParam()));
-        t_.engine.scenes().requestLoad("Mission21");
-        t_.frames(6 * 60); // long enough for anyone turning away to have turned
-    }
-    void TearDown() override { game::ConstantStrings::installTables(nullptr); }
-
-    platform::Entity& person(const std::string& name) {
-        platform::Entity* e = t_.engine.world().findByName(name);
-        EXPECT_NE(e, nullptr) << name;
-        return *e;
-    }
-
-    game::LanguageTables tables_ = game::LanguageTables::load(SNIPER_CONTENT_DIR);
-    testing_support::TestEngine t_{960, 640, SNIPER_CONTENT_DIR};
+    void SetUp() override { load("Mission21"); }
 };
 
 TEST_P(Mission21Speech, EveryoneFacesTheSpeechAndStaysPutAfterTheShot) {
@@ -84,8 +54,8 @@ TEST_P(Mission21Speech, EveryoneFacesTheSpeechAndStaysPutAfterTheShot) {
         EXPECT_LT(degreesOff(person(s.name), s.facing), 5.0f) << s.name;
         before[s.name] = person(s.name).position();
     }
-    game::Enemy::isAlert = 1; // the first shot is heard
-    t_.frames(4 * 60);
+    alert();
+    run(4);
     for (const auto& s : stances()) {
         const Vec3 moved = person(s.name).position() - before[s.name];
         EXPECT_LT(glm::length(Vec3(moved.x, 0, moved.z)), 0.05f) << s.name;

@@ -336,6 +336,63 @@ LOOKS = {
         "enemy": {"Speed": 2.2, "beforeAnimation": "Idle", "afterAnimation": "Alert",
                   "beforeAlert": 0, "afterAlert": 0},
     },
+    # Mission 25: the three security men at the bank's entrance, the targets, in the green
+    # uniform and cap of the lead man's portrait (he wears its sunglasses too), rifles low
+    # until the first shot; and a night cleaner in an orange tabard, an innocent to miss.
+    "security_lead": {
+        "name": "SecurityLead",
+        "about": ("The lead security man, a target: a green uniform and cap, brown hair, "
+                  "sunglasses and a rifle."),
+        "tag": "Target",
+        "skin": [0.96, 0.8, 0.69],
+        "top": [0.25, 0.4, 0.25],
+        "sleeves": [0.25, 0.4, 0.25],
+        "bottom": [0.13, 0.16, 0.13],
+        "shoes": [0.05, 0.05, 0.05],
+        "hair": [0.35, 0.22, 0.12],
+        "hairstyle": "short",
+        "hat": "cap",
+        "hat_colour": [0.27, 0.38, 0.22],
+        "eyewear": "sunglasses",
+        "belt": [0.06, 0.06, 0.06],
+        "rifle": True,
+        "enemy": {"Speed": 2.2, "beforeAnimation": "Idle", "afterAnimation": "Alert",
+                  "beforeAlert": 0, "afterAlert": 0},
+    },
+    "security": {
+        "name": "SecurityMan",
+        "about": ("A security man, a target: the green uniform and cap, black hair and a "
+                  "rifle."),
+        "tag": "Target",
+        "skin": [0.55, 0.38, 0.26],
+        "top": [0.25, 0.4, 0.25],
+        "sleeves": [0.25, 0.4, 0.25],
+        "bottom": [0.13, 0.16, 0.13],
+        "shoes": [0.05, 0.05, 0.05],
+        "hair": [0.06, 0.05, 0.05],
+        "hairstyle": "short",
+        "hat": "cap",
+        "hat_colour": [0.27, 0.38, 0.22],
+        "belt": [0.06, 0.06, 0.06],
+        "rifle": True,
+        "enemy": {"Speed": 2.2, "beforeAnimation": "Idle", "afterAnimation": "Alert",
+                  "beforeAlert": 0, "afterAlert": 0},
+    },
+    "cleaner": {
+        "name": "Cleaner",
+        "about": "A night cleaner: an orange tabard over grey, grey trousers, a dark bun.",
+        "tag": "Innocent",
+        "skin": [0.72, 0.52, 0.38],
+        "top": [0.5, 0.5, 0.52],
+        "sleeves": [0.5, 0.5, 0.52],
+        "bottom": [0.4, 0.4, 0.42],
+        "shoes": [0.12, 0.12, 0.14],
+        "hair": [0.12, 0.08, 0.06],
+        "hairstyle": "bun",
+        "vest": [0.98, 0.5, 0.12],
+        "enemy": {"Speed": 1.4, "beforeAnimation": "Idle", "afterAnimation": "Alert",
+                  "beforeAlert": 0, "afterAlert": 0},
+    },
     # The car rides' people. Each target wears what his briefing portrait shows, made big
     # enough to tell at 30 m: the shirt's colour, the hat or cap, the hair.
     "parker": {
