@@ -296,6 +296,25 @@ LOOKS = {
         "enemy": {"Speed": 1.4, "beforeAnimation": "Idle", "afterAnimation": "Alert",
                   "beforeAlert": 0, "afterAlert": 0},
     },
+    # Mission 18, the long shot: the rival spy on a far rooftop as his portrait shows him (the
+    # dark mohawk, the brown shirt), a camera in his hand; he stands at the roof's edge
+    # photographing the safe house, and stays there, stunned, once the shot is heard.
+    "spy": {
+        "name": "RivalSpy",
+        "about": ("The rival spy, the target: a brown shirt, dark trousers, a dark mohawk and a "
+                  "camera."),
+        "tag": "Target",
+        "skin": [0.55, 0.38, 0.26],
+        "top": [0.45, 0.3, 0.15],
+        "sleeves": [0.45, 0.3, 0.15],
+        "bottom": [0.16, 0.16, 0.18],
+        "shoes": SHOE_DARK,
+        "hair": [0.1, 0.08, 0.06],
+        "hairstyle": "mohawk",
+        "camera": True,
+        "enemy": {"Speed": 1.3, "beforeAnimation": "Idle", "afterAnimation": "Alert",
+                  "beforeAlert": 0, "afterAlert": 0},
+    },
     # Mission 21: the corrupt leader at the podium before his house, dressed as his portrait
     # (curly fair hair, glasses, the green shirt under a navy suit and a gold tie), and his
     # bodyguards beside him in black suits and sunglasses, rifles low until the first shot.
@@ -754,6 +773,11 @@ def arm_meshes(look, side):
     carried = look.get("carry", {}).get(part)
     if carried:
         out.append(mesh("Bag", "box", carried, [0, -0.8, 0], [0.1, 0.26, 0.24]))
+    if look.get("camera") and side > 0:
+        out.append(mesh("Camera", "box", [0.06, 0.06, 0.07], [0, -0.68, 0.05],
+                        [0.16, 0.11, 0.09]))
+        out.append(mesh("Lens", "cylinder", [0.12, 0.12, 0.14], [0, -0.68, 0.13],
+                        [0.07, 0.05, 0.07], rotation=[90, 0, 0]))
     if look.get("pistol") and side > 0:
         out.append(pistol())
     return out
