@@ -221,6 +221,70 @@ LOOKS = {
         "enemy": {"Speed": 1.3, "beforeAnimation": "Idle", "afterAnimation": "Alert",
                   "beforeAlert": 0, "afterAlert": 0},
     },
+    # Mission 12, the land owner's grounds. The owner as his portrait: a green shirt, black
+    # hair under a tan brimmed hat. His hired guns are targets too: a brown jacket, a black
+    # brimmed hat and a rifle they raise to the shoulder at the first shot; they hold their
+    # ground (the grounds are wide open, there is nowhere to run). The farmers, innocents,
+    # hoe a field in blue overalls and straw hats, and cower where they stand at the shot.
+    "landowner": {
+        "name": "LandOwner",
+        "about": ("The land owner, a target: a green shirt, brown trousers, a belt, black hair "
+                  "under a tan brimmed hat."),
+        "tag": "Target",
+        "skin": [0.72, 0.51, 0.37],
+        "top": [0.25, 0.4, 0.25],
+        "sleeves": [0.25, 0.4, 0.25],
+        "bottom": [0.33, 0.22, 0.13],
+        "shoes": [0.22, 0.13, 0.07],
+        "hair": [0.1, 0.08, 0.06],
+        "hairstyle": "short",
+        "hat": "fedora",
+        "hat_colour": [0.66, 0.5, 0.3],
+        "band": [0.24, 0.15, 0.08],
+        "belt": [0.2, 0.12, 0.06],
+        "enemy": {"Speed": 1.3, "beforeAnimation": "Idle", "afterAnimation": "Alert",
+                  "beforeAlert": 0, "afterAlert": 0},
+    },
+    "hired_gun": {
+        "name": "HiredGun",
+        "about": ("One of the land owner's hired guns, a target: a brown jacket, black jeans, "
+                  "a black brimmed hat and a rifle, raised at the first shot."),
+        "tag": "Target",
+        "skin": [0.84, 0.63, 0.48],
+        "top": [0.4, 0.26, 0.15],
+        "sleeves": [0.4, 0.26, 0.15],
+        "bottom": [0.1, 0.1, 0.12],
+        "shoes": [0.06, 0.05, 0.05],
+        "hair": [0.3, 0.2, 0.12],
+        "hairstyle": "short",
+        "hat": "fedora",
+        "hat_colour": [0.08, 0.08, 0.09],
+        "band": [0.4, 0.26, 0.15],
+        "belt": [0.06, 0.05, 0.05],
+        "rifle": True,
+        "enemy": {"Speed": 2.2, "beforeAnimation": "Idle", "afterAnimation": "Aim",
+                  "beforeAlert": 0, "afterAlert": 0},
+    },
+    "farmer": {
+        "name": "Farmer",
+        "about": ("A farmer hoeing the field: blue overalls over a white shirt, a straw hat, "
+                  "a hoe in the hands."),
+        "tag": "Innocent",
+        "skin": [0.62, 0.44, 0.3],
+        "top": [0.22, 0.36, 0.62],
+        "sleeves": [0.92, 0.9, 0.84],
+        "bottom": [0.22, 0.36, 0.62],
+        "shoes": [0.3, 0.2, 0.1],
+        "hair": [0.2, 0.14, 0.1],
+        "hairstyle": "short",
+        "hat": "fedora",
+        "hat_colour": [0.9, 0.8, 0.5],
+        "band": [0.6, 0.25, 0.15],
+        "shirt": [0.92, 0.9, 0.84],
+        "tool": "hoe",
+        "enemy": {"Speed": 1.4, "beforeAnimation": "Hoe", "afterAnimation": "Alert",
+                  "beforeAlert": 0, "afterAlert": 0},
+    },
     # Mission 17, the court house: Greg Butler as his portrait shows him (the brown cap over
     # dark hair, a moustache, the green shirt). He waits inside until the final hearing ends,
     # then walks his fixed path down the steps to his car (a WaypointWalker, not a guard's
@@ -780,7 +844,19 @@ def arm_meshes(look, side):
                         [0.07, 0.05, 0.07], rotation=[90, 0, 0]))
     if look.get("pistol") and side > 0:
         out.append(pistol())
+    if look.get("tool") == "hoe" and side > 0:
+        out.append(hoe())
     return out
+
+
+def hoe():
+    """A hoe held in the right hand: the handle runs forward and down from the fist, the
+    blade at its far end, so the hoeing clip chops it into the ground."""
+    wood = [0.5, 0.34, 0.18]
+    return entity("Hoe", children=[
+        mesh("Handle", "box", wood, [0, 0, 0.45], [0.03, 0.03, 1.3]),
+        mesh("Blade", "box", [0.3, 0.3, 0.32], [0, -0.07, 1.08], [0.16, 0.14, 0.015]),
+    ], position=[0, -0.62, 0], rotation=[62, 0, 0])
 
 
 def pistol():
@@ -1131,6 +1207,26 @@ def person_clips():
         # Panic: hurrying with both hands over the head.
         clip("Alert", 0.8, gait(0.8, legs=30, arms=0, bob=0.035, lean=6, twist=3,
                                  arms_fixed=([-160, 0, 18], [-160, 0, -18]))),
+        # Hoeing a field: bent over, both arms lift the hoe and chop it down, twice in the
+        # clip's length.
+        clip("Hoe", 2.4, hoeing(2.4)),
+    ]
+
+
+def hoeing(length):
+    up, down = -70, -28
+    times = [0, length / 4, length / 2, 3 * length / 4, length]
+    arms = [(t, v) for t, v in zip(times, [down, up, down, up, down])]
+    torso = [(t, v) for t, v in zip(times, [28, 20, 28, 20, 28])]
+    return [
+        track("Pelvis", keys([(0, [0, 0, 0]), (length, [0, 0, 0])]),
+              keys([(0, [0, 0.95, 0]), (length, [0, 0.95, 0])])),
+        track("Torso", keys([(t, [v, 0, 0]) for t, v in torso])),
+        track("Head", keys([(0, [-10, 0, 0]), (length, [-10, 0, 0])])),
+        track("LeftArm", keys([(t, [v, 0, -18]) for t, v in arms])),
+        track("RightArm", keys([(t, [v, 0, 8]) for t, v in arms])),
+        track("LeftLeg", keys([(0, [-14, 0, -3]), (length, [-14, 0, -3])])),
+        track("RightLeg", keys([(0, [10, 0, 3]), (length, [10, 0, 3])])),
     ]
 
 
@@ -1149,6 +1245,9 @@ def guard_clips():
     out.append(clip("Alert", 1.1, gait(1.1, legs=20, arms=0, bob=0.02, lean=4, twist=1,
                                         arms_fixed=raised, head_pitch=-3) +
                     [rifle_track(*RIFLE_RAISED, 1.1)]))
+    # Alerted and holding ground: standing, the rifle at the shoulder.
+    out.append(clip("Aim", 4.0, idle(arms=raised, head_turn=4) +
+                    [rifle_track(*RIFLE_RAISED, 4.0)]))
     return out
 
 
