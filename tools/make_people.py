@@ -285,6 +285,57 @@ LOOKS = {
         "enemy": {"Speed": 1.4, "beforeAnimation": "Hoe", "afterAnimation": "Alert",
                   "beforeAlert": 0, "afterAlert": 0},
     },
+    # Mission 13: the loan shark's two mobsters in a backyard, both dressed as their briefing
+    # portrait (brown curls, black sunglasses, a white shirt), and the client they stand over,
+    # seated at the yard table. Everyone stays where they are at the first shot: the mobsters
+    # stunned, the client cowering in his chair.
+    "mobster": {
+        "name": "Mobster",
+        "about": ("A mobster, a target: a white shirt, black trousers, brown curly hair and "
+                  "black sunglasses."),
+        "tag": "Target",
+        "skin": [0.55, 0.38, 0.26],
+        "top": [0.93, 0.93, 0.91],
+        "sleeves": [0.93, 0.93, 0.91],
+        "bottom": [0.1, 0.1, 0.12],
+        "shoes": [0.05, 0.05, 0.05],
+        "hair": [0.35, 0.22, 0.12],
+        "hairstyle": "curly",
+        "eyewear": "sunglasses",
+        "enemy": {"Speed": 1.3, "beforeAnimation": "Idle", "afterAnimation": "Alert",
+                  "beforeAlert": 0, "afterAlert": 0},
+    },
+    "mobster2": {
+        "name": "Mobster2",
+        "about": ("The other mobster, a target in the matching look: a white shirt, grey "
+                  "trousers, dark curly hair and black sunglasses."),
+        "tag": "Target",
+        "skin": [0.5, 0.34, 0.23],
+        "top": [0.93, 0.93, 0.91],
+        "sleeves": [0.93, 0.93, 0.91],
+        "bottom": [0.3, 0.3, 0.33],
+        "shoes": [0.05, 0.05, 0.05],
+        "hair": [0.2, 0.13, 0.08],
+        "hairstyle": "curly",
+        "eyewear": "sunglasses",
+        "enemy": {"Speed": 1.3, "beforeAnimation": "Idle", "afterAnimation": "Alert",
+                  "beforeAlert": 0, "afterAlert": 0},
+    },
+    "client": {
+        "name": "Client",
+        "about": ("The loan shark's client, seated: a mustard cardigan, brown trousers, grey "
+                  "hair round a bald crown."),
+        "tag": "Innocent",
+        "skin": [0.9, 0.74, 0.62],
+        "top": [0.78, 0.6, 0.18],
+        "sleeves": [0.78, 0.6, 0.18],
+        "bottom": [0.36, 0.26, 0.18],
+        "shoes": SHOE_DARK,
+        "hair": [0.62, 0.62, 0.64],
+        "hairstyle": "bald",
+        "enemy": {"Speed": 0, "beforeAnimation": "Sit", "afterAnimation": "SitAlert",
+                  "beforeAlert": 0, "afterAlert": 0},
+    },
     # Mission 17, the court house: Greg Butler as his portrait shows him (the brown cap over
     # dark hair, a moustache, the green shirt). He waits inside until the final hearing ends,
     # then walks his fixed path down the steps to his car (a WaypointWalker, not a guard's
@@ -953,10 +1004,12 @@ def living(look_id, look):
     def part(name):
         kind, fields = ZONES[name]
         zone, zone_fields = ("Hit_Head", effects) if name == "Head" else ("Hit_Body", effects)
-        # Only a body zone tells the mission whom the player shot, so a target's head is a
-        # body zone that strikes as a head does (the head's corpse, damage and bonus): a head
-        # shot that kills him is a kill of the target.
-        if name == "Head" and look["tag"] == "Target":
+        # Only a body zone tells the mission whom the player shot, so a target's or an
+        # innocent's head is a body zone that strikes as a head does (the head's corpse, damage
+        # and bonus): a head shot that kills a target is a kill of the target, and one that
+        # kills an innocent fails the mission (else, with one target down, it would count as
+        # the last kill and win).
+        if name == "Head" and look["tag"] in ("Target", "Innocent"):
             zone, zone_fields = "Hit_Body", dict(effects, Suffix=2, DamageMult=3)
         # Triggers: the character controller sweeps past its own body's zones, and ray casts
         # (the rifle's hit rays) still find them.
@@ -1210,6 +1263,11 @@ def person_clips():
         # Hoeing a field: bent over, both arms lift the hoe and chop it down, twice in the
         # clip's length.
         clip("Hoe", 2.4, hoeing(2.4)),
+        # Seated on a chair, the forearms on the table in front.
+        clip("Sit", 4.0, seated_person(arms=([-48, 0, 4], [-48, 0, -4]), head=[6, 0, 0])),
+        # Cowering in the chair, both hands up.
+        clip("SitAlert", 1.2, seated_person(arms=([-150, 0, 20], [-150, 0, -20]),
+                                            head=[14, 0, 0], torso=[10, 0, 0], length=1.2)),
     ]
 
 
@@ -1227,6 +1285,28 @@ def hoeing(length):
         track("RightArm", keys([(t, [v, 0, 8]) for t, v in arms])),
         track("LeftLeg", keys([(0, [-14, 0, -3]), (length, [-14, 0, -3])])),
         track("RightLeg", keys([(0, [10, 0, 3]), (length, [10, 0, 3])])),
+    ]
+
+
+# The seated pelvis (on a chair seat 0.46 m up) and the legs forward and down to the ground.
+SIT_PELVIS = [0, 0.58, 0]
+SIT_LEGS = ([-58, 0, -4], [-58, 0, 4])
+
+
+def seated_person(arms, head, torso=(4, 0, 0), length=4.0):
+    """Sitting still but for a slow breath and a nod."""
+    torso = list(torso)
+    breath = [torso[0] + 2, torso[1], torso[2]]
+    return [
+        track("Pelvis", keys([(0, [0, 0, 0]), (length, [0, 0, 0])]),
+              keys([(0, SIT_PELVIS), (length, SIT_PELVIS)])),
+        track("Torso", keys([(0, torso), (length / 2, breath), (length, torso)])),
+        track("Head", keys([(0, head), (length / 2, [head[0] + 4, head[1], head[2]]),
+                            (length, head)])),
+        track("LeftArm", keys([(0, arms[0]), (length, arms[0])])),
+        track("RightArm", keys([(0, arms[1]), (length, arms[1])])),
+        track("LeftLeg", keys([(0, SIT_LEGS[0]), (length, SIT_LEGS[0])])),
+        track("RightLeg", keys([(0, SIT_LEGS[1]), (length, SIT_LEGS[1])])),
     ]
 
 
