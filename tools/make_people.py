@@ -221,6 +221,67 @@ LOOKS = {
         "enemy": {"Speed": 1.3, "beforeAnimation": "Idle", "afterAnimation": "Alert",
                   "beforeAlert": 0, "afterAlert": 0},
     },
+    # Mission 10, the smugglers at the docks: every one of them is a target. The leader as
+    # his briefing portrait shows him (fair skin, a grey mohawk and beard, a charcoal shirt);
+    # his men carry the crates off the ship in their own gang look, a black watch cap and an
+    # olive work jacket; the guards wear navy pea coats and hold rifles. All of them keep to
+    # their posts when the first shot is heard (the guards fire back from where they stand).
+    "smuggler_boss": {
+        "name": "SmugglerBoss",
+        "about": ("The smugglers' leader, a target: a grey mohawk and beard, a charcoal shirt "
+                  "and black trousers."),
+        "tag": "Target",
+        "skin": [0.96, 0.8, 0.69],
+        "top": [0.15, 0.15, 0.18],
+        "sleeves": [0.15, 0.15, 0.18],
+        "bottom": [0.08, 0.08, 0.09],
+        "shoes": SHOE_DARK,
+        "hair": [0.55, 0.55, 0.55],
+        "hairstyle": "mohawk",
+        "beard": [0.55, 0.55, 0.55],
+        "clips": "dockhand",
+        "enemy": {"Speed": 1.3, "beforeAnimation": "Idle", "afterAnimation": "Alert",
+                  "beforeAlert": 0, "afterAlert": 0},
+    },
+    "smuggler": {
+        "name": "Smuggler",
+        "about": ("A smuggler, a target: an olive work jacket, grey trousers and a black watch "
+                  "cap, a crate of guns in his arms."),
+        "tag": "Target",
+        "skin": [0.8, 0.6, 0.45],
+        "top": [0.36, 0.4, 0.22],
+        "sleeves": [0.36, 0.4, 0.22],
+        "bottom": [0.36, 0.37, 0.4],
+        "shoes": [0.3, 0.2, 0.1],
+        "hair": [0.25, 0.17, 0.1],
+        "hairstyle": "short",
+        "hat": "beanie",
+        "hat_colour": [0.07, 0.07, 0.08],
+        "crate": [0.62, 0.46, 0.26],
+        "clips": "dockhand",
+        "enemy": {"Speed": 1.3, "beforeAnimation": "Carry", "afterAnimation": "CarryAlert",
+                  "beforeAlert": 0, "afterAlert": 0},
+    },
+    "dock_guard": {
+        "name": "DockGuard",
+        "about": ("A smugglers' guard, a target: a navy pea coat, a black watch cap and a rifle "
+                  "whose muzzle flashes once the first shot is heard."),
+        "tag": "Target",
+        "skin": [0.87, 0.67, 0.52],
+        "top": [0.12, 0.16, 0.3],
+        "sleeves": [0.12, 0.16, 0.3],
+        "bottom": [0.12, 0.12, 0.14],
+        "shoes": [0.05, 0.05, 0.05],
+        "hair": [0.1, 0.08, 0.07],
+        "hairstyle": "short",
+        "hat": "beanie",
+        "hat_colour": [0.05, 0.05, 0.06],
+        "belt": [0.05, 0.05, 0.05],
+        "rifle": True,
+        "clips": "guard_posted",
+        "enemy": {"Speed": 2.2, "beforeAnimation": "Idle", "afterAnimation": "Alert",
+                  "beforeAlert": 0, "afterAlert": 0},
+    },
     # Mission 12, the land owner's grounds. The owner as his portrait: a green shirt, black
     # hair under a tan brimmed hat. His hired guns are targets too: a brown jacket, a black
     # brimmed hat and a rifle they raise to the shoulder at the first shot; they hold their
@@ -817,6 +878,12 @@ def head_meshes(look):
     elif hat == "beret":
         out.append(mesh("Beret", "cylinder", look["hat_colour"], [-0.02, 0.31, 0],
                         [0.27, 0.035, 0.27], rotation=[0, 0, 8]))
+    elif hat == "beanie":
+        # A watch cap pulled down to the brows, its turned-up cuff a little wider.
+        out.append(mesh("Beanie", "sphere", look["hat_colour"], [0, 0.28, -0.01],
+                        [0.25, 0.18, 0.265]))
+        out.append(mesh("BeanieCuff", "cylinder", look["hat_colour"], [0, 0.25, -0.01],
+                        [0.255, 0.035, 0.27]))
     elif hat == "hardhat":
         out.append(mesh("HardHat", "sphere", look["hat_colour"], [0, 0.28, 0],
                         [0.26, 0.19, 0.28]))
@@ -875,7 +942,21 @@ def torso_meshes(look):
         out.append(mesh("Belt", "box", look["belt"], [0, 0.03, 0], [0.41, 0.06, 0.24]))
     if look.get("rifle"):
         out.append(guard_rifle())
+    if look.get("crate"):
+        out.append(carried_crate(look["crate"]))
     return out
+
+
+def carried_crate(colour):
+    """A crate of guns held in both arms before the chest, between the hands of the
+    "Carry" pose (arms forward and down, the hands at its sides)."""
+    dark = [c * 0.7 for c in colour]
+    return entity("Crate", children=[
+        mesh("Box", "box", colour, [0, 0, 0], [0.46, 0.32, 0.36]),
+        mesh("Slat", "box", dark, [0, 0.08, 0], [0.47, 0.04, 0.37]),
+        mesh("SlatLow", "box", dark, [0, -0.08, 0], [0.47, 0.04, 0.37]),
+    ], position=list(CRATE_AT))
+
 
 
 def arm_meshes(look, side):
@@ -974,6 +1055,9 @@ DRESS = {
     "RightLeg": leg_meshes,
 }
 
+# The carried crate's middle, from the waist: in front of the chest at the hands' height.
+CRATE_AT = (0, 0.14, 0.36)
+
 # The guard's rifle, held low across the chest (from the waist), and raised to the shoulder.
 RIFLE_REST = ([0.02, 0.26, 0.2], [28, -22, 0])
 RIFLE_RAISED = ([0.12, 0.42, 0.26], [0, -4, 0])
@@ -1018,6 +1102,8 @@ def living(look_id, look):
                       tag=look["tag"], position=list(PARTS[name][1]))
 
     clips = "clips/guard.yaml" if look.get("rifle") else "clips/person.yaml"
+    if look.get("clips"):
+        clips = f"clips/{look['clips']}.yaml"
     # A walker on a fixed path moves by its WaypointWalker instead of a guard's wander.
     walker = look.get("walker")
     mover = ("WaypointWalker", walker) if walker else ("Enemy", look["enemy"])
@@ -1331,6 +1417,65 @@ def guard_clips():
     return out
 
 
+def still(frames):
+    """Tracks through (time, pose) frames of the body alone (no pistol): people who keep to
+    their spot."""
+    out = []
+    for part in ORDER:
+        position = keys([(t, p["at"]) for t, p in frames]) if part == "Pelvis" else None
+        out.append(track(part, keys([(t, p[part]) for t, p in frames]), position))
+    return out
+
+
+def posted_guard_clips():
+    """Guards who hold their post: the guard's gaits, and when alerted they stand and fire
+    from the shoulder, the rifle kicking at each shot."""
+    raised_arms = {"LeftArm": [-82, 22, 0], "RightArm": [-76, -12, 0]}
+    aim = pose(Torso=[3, 0, 0], Head=[-2, 0, 0], LeftLeg=[-10, 0, -5], RightLeg=[8, 0, 5],
+               **raised_arms)
+    look_left = pose(aim, Torso=[3, 8, 0], Head=[-2, 6, 0])
+    look_right = pose(aim, Torso=[3, -8, 0], Head=[-2, -6, 0])
+    position, rotation = RIFLE_RAISED
+    kick_position = [position[0], position[1] + 0.02, position[2] - 0.06]
+    kick_rotation = [rotation[0] - 9, rotation[1], rotation[2]]
+    shots = [0, 0.8, 1.6, 2.4, 3.2]
+    rifle_position, rifle_rotation = [], []
+    for t in shots:
+        rifle_position += [(t, position), (t + 0.05, kick_position), (t + 0.3, position)]
+        rifle_rotation += [(t, rotation), (t + 0.05, kick_rotation), (t + 0.3, rotation)]
+    rifle_position.append((4.0, position))
+    rifle_rotation.append((4.0, rotation))
+    out = [c for c in guard_clips() if c["name"] != "Alert"]
+    out.append(clip("Alert", 4.0, still([(0, aim), (1.4, look_left), (2.6, look_right),
+                                         (4.0, aim)]) +
+                    [track("Pelvis/Torso/GuardRifle", keys(rifle_rotation),
+                           keys(rifle_position))]))
+    return out
+
+
+def dockhand_clips():
+    """The smugglers on the pier: standing and looking round, or holding a crate before the
+    chest; once alerted, hunched and looking about where they stand."""
+    hold = {"LeftArm": [-52, 0, 12], "RightArm": [-52, 0, -12]}
+    carry = pose(Torso=[4, 0, 0], **hold)
+    wary = pose(at=[0, 0.92, 0], Torso=[14, 0, 0], Head=[-8, 0, 0], LeftArm=[-40, 0, -14],
+                RightArm=[-40, 0, 14], LeftLeg=[-14, 0, -6], RightLeg=[10, 0, 6])
+    wary_carry = pose(wary, **hold)
+
+    def glances(base, turn):
+        return [(0, base), (0.5, pose(base, Head=[base["Head"][0], turn, 0])),
+                (1.1, pose(base, Head=[base["Head"][0], -turn, 0])), (1.6, base)]
+
+    return [
+        clip("Idle", 4.0, idle(head_turn=25)),
+        clip("Carry", 4.0, still([(0, carry), (1, pose(carry, Head=[4, 14, 0])),
+                                  (2, pose(carry, Torso=[6, 0, 0])),
+                                  (3, pose(carry, Head=[4, -14, 0])), (4, carry)])),
+        clip("Alert", 1.6, still(glances(wary, 40))),
+        clip("CarryAlert", 1.6, still(glances(wary_carry, 40))),
+    ]
+
+
 # --- The car rides' clips ---------------------------------------------------------------------
 # Poses are whole bodies: every part's rotation, where the pelvis is ("at") and the pistol's
 # scale. Clips run through poses at times; every clip keys every part, so a cross-fade from
@@ -1509,6 +1654,12 @@ def main() -> int:
     save("clips/guard.yaml", clips_document(
         "The guards' clips: the person's gaits with the rifle held low, and raised when alerted.",
         guard_clips()))
+    save("clips/guard_posted.yaml", clips_document(
+        "Guards at their posts: the guard's gaits, and firing from where they stand when "
+        "alerted.", posted_guard_clips()))
+    save("clips/dockhand.yaml", clips_document(
+        "The smugglers on the pier: standing, holding a crate, and wary where they stand.",
+        dockhand_clips()))
     for look_id, look in LOOKS.items():
         if not look.get("rider"):
             continue
