@@ -304,6 +304,29 @@ class CharacterSweeper {
         return hit.object && walkable(groundFace(hit, at));
     }
 
+    // Finds the objects within `reach` of the capsule at `at`: the sweeps that follow stay
+    // there. They are kept in the order the broadphase walks its trees, which is the order
+    // its sweeps meet them in, so that one of two surfaces met at the same moment wins as it
+    // would there.
+    void gatherAround(Vec3 at, float reach) {
+        struct Gather : btBroadphaseAabbCallback {
+            std::vector<btCollisionObject*>& out;
+            const btCollisionObject* self;
+            Gather(std::vector<btCollisionObject*>& o, const btCollisionObject* s)
+                : out(o), self(s) {}
+            bool process(const btBroadphaseProxy* proxy) override {
+                if (proxy->m_clientObject != self)
+                    out.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+                return true;
+            }
+        } gather(nearby_, &object_);
+        btVector3 low, high;
+        shape_.getAabb(place(at), low, high);
+        const btVector3 grow(reach + kMemoMargin, reach + kMemoMargin, reach + kMemoMargin);
+        nearby_.clear();
+        world_.broadphase.aabbTest(low - grow, high + grow, gather);
+    }
+
     // From the centre to the bottom of the capsule.
     float halfHeight() const { return halfHeight_; }
     const Obstacles& obstacles() const { return obstacles_; }
@@ -330,7 +353,15 @@ class CharacterSweeper {
         swept.low.setMin(to.low);
         swept.high.setMax(to.high);
         SweepCallback cb(obstacles_, toBt(glm::normalize(motion)), swept);
-        world_.world.convexSweepTest(&shape_, place(from), place(from + motion), cb);
+        // As Bullet's own sweep does it, over the objects it would hand over, in its order.
+        const btTransform start = place(from), end = place(from + motion);
+        for (btCollisionObject* o : nearby_) {
+            if (cb.m_closestHitFraction == 0)
+                break;
+            if (cb.needsCollision(o->getBroadphaseHandle()))
+                btCollisionWorld::objectQuerySingle(&shape_, start, end, o, o->getCollisionShape(),
+                                                    o->getWorldTransform(), cb, 0);
+        }
         return cb.hit;
     }
 
@@ -363,6 +394,7 @@ class CharacterSweeper {
     Obstacles obstacles_;
     float cosLimit_;
     float halfHeight_;
+    std::vector<btCollisionObject*> nearby_;
     btVector3 low_{BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT};
     btVector3 high_{-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT};
 };
@@ -461,6 +493,10 @@ bool CharacterController::remembered(PhysicsWorld::Impl& world, const PhysicsPar
 Vec3 CharacterController::resolve(CharacterSweeper& sweeper, Vec3 start, Vec3 motion,
                                   bool wasGrounded) {
     const Vec3 from = sweeper.recover(start);
+    // No pass travels farther than its motion: up by the rise and the step, sideways, down by
+    // the fall and the step, then the ground searches below.
+    sweeper.gatherAround(from, 2 * glm::length(motion) + 3 * std::max(stepOffset, 0.0f) +
+                                   std::max(skinWidth, 0.0f) + kGap);
     const float footY = from.y - sweeper.halfHeight();
     const Vec3 side(motion.x, 0, motion.z);
     const float rise = std::max(motion.y, 0.0f), fall = std::max(-motion.y, 0.0f);
