@@ -123,17 +123,33 @@ struct Hit {
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     Obstacles obstacles;
     btVector3 direction;
-    Bounds swept;
+    Bounds swept;     // the capsule's box over the whole sweep
+    Bounds start;     // and at its start
+    btVector3 travel; // the sweep's motion
     Hit hit;
 
-    SweepCallback(Obstacles o, btVector3 dir, Bounds b) : obstacles(o), direction(dir), swept(b) {
+    SweepCallback(Obstacles o, btVector3 dir, Bounds from, Bounds to, btVector3 motion)
+        : obstacles(o), direction(dir), swept(from), start(from), travel(motion) {
+        swept.low.setMin(to.low);
+        swept.high.setMax(to.high);
         m_collisionFilterGroup = btBroadphaseProxy::CharacterFilter;
         m_collisionFilterMask = btBroadphaseProxy::AllFilter;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         return ConvexResultCallback::needsCollision(proxy) && obstacles.accepts(o) &&
-               swept.reaches(*o);
+               untilHit().reaches(*o);
+    }
+    // Only a hit earlier than the one found counts: the capsule's box until then (the street
+    // below the paving a guard lands on is out of its reach).
+    Bounds untilHit() const {
+        if (hit.fraction >= 1)
+            return swept;
+        Bounds b = start;
+        const btVector3 moved = travel * hit.fraction;
+        b.low.setMin(start.low + moved);
+        b.high.setMax(start.high + moved);
+        return b;
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
         const btVector3 n = normalInWorld ? r.m_hitNormalLocal
@@ -348,11 +364,8 @@ class CharacterSweeper {
     }
 
     Hit sweep(Vec3 from, Vec3 motion) {
-        Bounds swept = cover(from);
-        const Bounds to = cover(from + motion);
-        swept.low.setMin(to.low);
-        swept.high.setMax(to.high);
-        SweepCallback cb(obstacles_, toBt(glm::normalize(motion)), swept);
+        SweepCallback cb(obstacles_, toBt(glm::normalize(motion)), cover(from),
+                         cover(from + motion), toBt(motion));
         // As Bullet's own sweep does it, over the objects it would hand over, in its order.
         const btTransform start = place(from), end = place(from + motion);
         for (btCollisionObject* o : nearby_) {
