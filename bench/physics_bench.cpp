@@ -33,10 +33,10 @@ Played play(bench::Level& level, int frames,
     return out;
 }
 
-// A minute of mission 5: the people walk, the first shot at 5 s (straight ahead, into the
-// square) alerts the guards, who then advance; another shot every 10 s.
-Played playMission05() {
-    bench::Level level("Mission05");
+// A minute of a sniper level: the people walk, the first shot at 5 s (straight ahead; in
+// mission 5 into the square) alerts the guards, who then advance; another shot every 10 s.
+Played playSniper(const std::string& scene) {
+    bench::Level level(scene);
     auto& rig = *level.world().findByName("FPSRig")->getComponent<game::GunHanddle>();
     return play(level, 3600, [&](bench::Level&, int i) {
         if (i % 600 == 300)
@@ -56,8 +56,10 @@ Played playRide(const std::string& scene) {
     });
 }
 
+// Missions 1 to 4 are the car rides; the others are sniper levels.
 Played playLevel(const std::string& scene) {
-    return scene == "Mission05" ? playMission05() : playRide(scene);
+    const bool ride = scene >= "Mission01" && scene <= "Mission04";
+    return ride ? playRide(scene) : playSniper(scene);
 }
 
 // Both distributions gather every iteration's frames.
