@@ -19,7 +19,10 @@ INSTANTIATE_TEST_SUITE_P(Mission12, SniperMission,
 } // namespace
 
 #include "actors/Enemy.h"
+#include "core/missionStatusCheck.h"
 #include "platform/animation/animation.h"
+#include "sniper/AS_BulletHiter.h"
+#include "support/level_people.h"
 #include "support/test_engine.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +31,7 @@ INSTANTIATE_TEST_SUITE_P(Mission12, SniperMission,
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 using platform::Entity;
@@ -73,4 +77,61 @@ TEST(Mission12Grounds, TheFirstShotRaisesTheMensRiflesAndNobodyLeavesTheirPlace)
     for (const auto& [name, position] : before)
         EXPECT_LT(glm::distance(at(name.c_str())->position(), position), 0.05f) << name;
 }
+
+// Everyone on the grounds: the tag their hit zones carry, the point they keep facing whatever
+// the seed (the owner and the men look out over the approach, the farmers along their rows),
+// and whether they carry a rifle that fires once the first shot is heard.
+struct Post {
+    std::string name;
+    std::string tag;
+    Vec3 facing;
+    bool armed;
+};
+
+const std::vector<Post> kPosts{
+    {"LandOwner", "Target", {0, 0, -80}, false},    {"HiredGunBarn", "Target", {30, 0, 0}, true},
+    {"HiredGunField", "Target", {-40, 0, 8}, true}, {"HiredGunGate", "Target", {4, 0, -100}, true},
+    {"Farmer1", "Innocent", {-29, 0, -100}, false}, {"Farmer2", "Innocent", {-34, 0, 100}, false},
+    {"Farmer3", "Innocent", {-41, 0, -100}, false},
+};
+
+class Mission12People : public testing_support::LevelPeople {
+  protected:
+    void SetUp() override { load("Mission12"); }
+    bool firing(const std::string& who) {
+        const Entity* flash = person(who).find("Pelvis/Torso/GuardRifle/MuzzleFlash");
+        return flash && flash->activeInHierarchy();
+    }
+};
+
+TEST_P(Mission12People, TheOwnerAndHisMenAreTheTargetsTheMissionCounts) {
+    int targets = 0;
+    for (const auto& post : kPosts) {
+        const auto zones = person(post.name).getComponentsInChildren<game::AS_BulletHiter>();
+        EXPECT_EQ(zones.size(), 7u) << post.name;
+        for (const auto* zone : zones)
+            EXPECT_EQ(zone->entity().tag(), post.tag) << post.name << " " << zone->entity().name();
+        targets += post.tag == "Target";
+    }
+    const auto* status =
+        t_.engine.world().findByName("MissionStatus")->getComponent<game::missionStatusCheck>();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->EnemyCount, targets);
+}
+
+TEST_P(Mission12People, EveryoneKeepsFacingTheirWayBeforeAndAfterTheFirstShot) {
+    for (const auto& post : kPosts) {
+        EXPECT_LT(testing_support::degreesOff(person(post.name), post.facing), 5.0f) << post.name;
+        EXPECT_FALSE(firing(post.name)) << post.name;
+    }
+    alert();
+    run(4);
+    for (const auto& post : kPosts) {
+        EXPECT_LT(testing_support::degreesOff(person(post.name), post.facing), 5.0f) << post.name;
+        EXPECT_EQ(firing(post.name), post.armed) << post.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Mission12People,
+                         ::testing::ValuesIn(testing_support::kPlaythroughSeeds));
 } // namespace
