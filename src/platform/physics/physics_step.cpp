@@ -98,9 +98,9 @@ void PhysicsWorld::Impl::syncTransforms(Sync what) {
             continue;
         }
         for (auto& part : g.parts) {
-            if (!part->collider || !part->object ||
-                part->entity->placementStamp() == part->checkedStamp ||
-                (part->trigger && what == Sync::Solids))
+            // The cheap tests first: a character's move syncs this way a dozen times a frame.
+            if ((part->trigger && what == Sync::Solids) || !part->object || !part->collider ||
+                part->entity->placementStamp() == part->checkedStamp)
                 continue;
             const Vec3 p = part->entity->position();
             const Quat q = part->entity->rotation();
