@@ -10,6 +10,7 @@
 #include "localisation/ConstantStrings.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/legacy.h"
+#include "platform/scene/content.h"
 #include "platform/scene/scenes.h"
 #include "platform/time.h"
 #include "sniper/FPSInputController.h"
@@ -397,11 +398,13 @@ std::vector<LevelScreen> levelScreens() {
         {"FourThree", {1024, 768}},
         {"SixteenNine", {1920, 1080}},
         {"TwentyOneNine", {2560, 1080}}};
+    // Every mission's level in the game (build indices 1 to 25).
     std::vector<LevelScreen> out;
-    for (int level = 1; level <= 5; ++level)
-        for (const auto& [name, size] : sizes)
-            out.push_back(
-                {"Mission0" + std::to_string(level) + "_" + name, level, size.first, size.second});
+    const platform::ContentLibrary library(SNIPER_CONTENT_DIR);
+    for (const auto& entry : library.buildList())
+        if (entry.index >= 1 && entry.index <= 25)
+            for (const auto& [name, size] : sizes)
+                out.push_back({entry.name + "_" + name, entry.index, size.first, size.second});
     return out;
 }
 
