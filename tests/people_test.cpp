@@ -19,6 +19,7 @@
 #include "platform/physics/physics.h"
 #include "platform/scene/scenes.h"
 #include "platform/scene/world.h"
+#include "platform/time.h"
 #include "sniper/BulletShooting.h"
 #include "sniper/SmoothLookAtTarget.h"
 #include "support/car_ride.h"
@@ -138,6 +139,20 @@ TEST_F(People, TheWalkerRaisesItsHandsOnArrivalAndStays) {
     walk.EndPoint->setPosition({0, 0, 5});
     t.frames(5);
     EXPECT_LT(glm::length(walker.position() - Vec3(0, 0, 0.3f)), 1e-5f);
+}
+
+TEST_F(People, TheWalkerStandsStillWhileTheGameIsPaused) {
+    Entity& walker = model("Walker", {0, 0, 0});
+    auto& walk = walker.addComponent<game::movingPerson>();
+    walk.AnimationController = &poses(walker);
+    walk.EndPoint = &point({0, 0, 3});
+    t.frames(10);
+    time::clock().setPaused(true);
+    t.frames(20);
+    EXPECT_NEAR(walker.position().z, 0.3f, 1e-4f);
+    time::clock().setPaused(false);
+    t.frames(10);
+    EXPECT_NEAR(walker.position().z, 0.6f, 1e-4f);
 }
 
 TEST_F(People, AWalkerWithoutSpeedNeverArrives) {

@@ -1,6 +1,7 @@
 #include "actors/movingPerson.h"
 
 #include "actors/PathStep.h"
+#include "platform/time.h"
 
 namespace game {
 
@@ -18,7 +19,9 @@ void movingPerson::describe(platform::Fields<movingPerson>& f) {
 }
 
 void movingPerson::onFrame() {
-    if (!StopMoving)
+    // Steps are per frame, not per second, so the pause (which only slows the time scale
+    // down) would not hold a walker: it rests while the pause menu is open.
+    if (!StopMoving || platform::time::paused())
         return;
     if (stepTowards(entity(), *EndPoint, Speed)) {
         AnimationController->EscapeAnimations(kHandsUp);

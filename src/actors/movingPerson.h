@@ -1,5 +1,6 @@
 #pragma once
-// A walker: walks straight to its end point, then raises its hands for good.
+// A walker: walks straight to its end point, then raises its hands for good. It stands
+// still while the game is paused.
 
 #include "actors/AnimationController.h"
 #include "platform/scene/registry.h"
