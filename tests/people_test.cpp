@@ -250,6 +250,25 @@ TEST_F(PathWalker, TheFirstShotChangesTheClipNotThePace) {
     game::Enemy::isAlert = 0;
 }
 
+// One who stays at the end (two meeting at a bench) stands there in his waiting clip, and
+// panics on the spot once the first shot is heard.
+TEST_F(PathWalker, OneWhoStaysAtTheEndStandsThereAndPanicsThereOnceAlerted) {
+    Entity& person = model("Walker", {0, 0, 0});
+    auto& walk = walker(person, 0, 2);
+    walk.VanishAtEnd = false;
+    runFor(4.5, 1.0 / 60.0);
+    EXPECT_TRUE(walk.arrived());
+    EXPECT_TRUE(person.activeSelf());
+    EXPECT_TRUE(plays(person, "idle"));
+    EXPECT_FALSE(plays(person, "running"));
+    game::Enemy::isAlert = 1;
+    runFor(1, 1.0 / 60.0);
+    EXPECT_TRUE(plays(person, "handsup"));
+    EXPECT_FALSE(plays(person, "idle"));
+    EXPECT_LT(glm::length(person.position() - Vec3(4, -3, 3)), 1e-4f);
+    game::Enemy::isAlert = 0;
+}
+
 // A path with no points is a content fault: said once, naming the person, and he stays in.
 TEST_F(PathWalker, APathWithoutPointsIsSaidAndHeStaysPut) {
     Entity& person = model("Walker", {0, 0, 0});

@@ -397,6 +397,143 @@ LOOKS = {
         "enemy": {"Speed": 0, "beforeAnimation": "Sit", "afterAnimation": "SitAlert",
                   "beforeAlert": 0, "afterAlert": 0},
     },
+    # Mission 16, the meeting in the city park. Joe Tucker and the rival walk in from the
+    # park's west and east gates on fixed paths ("walker", a WaypointWalker that keeps his
+    # pace in game time) and stay at the bench where they meet, talking with their hands, and
+    # cower there once the first shot is heard; the park's visitors jog the paths or stay put
+    # ("still") on the benches, so nobody's place hangs on the seed or the frame rate.
+    "tucker": {
+        "name": "JoeTucker",
+        "about": ("Joe Tucker, a target: short grey hair and a grey beard, a charcoal shirt, "
+                  "dark grey trousers."),
+        "tag": "Target",
+        "skin": [0.87, 0.67, 0.52],
+        "top": [0.15, 0.15, 0.18],
+        "sleeves": [0.15, 0.15, 0.18],
+        "bottom": [0.3, 0.3, 0.32],
+        "shoes": SHOE_DARK,
+        "hair": [0.55, 0.55, 0.55],
+        "hairstyle": "short",
+        "beard": [0.55, 0.55, 0.55],
+        "clips": "walker",
+        "walker": {"standAnimation": "Talk", "walkAnimation": "Walk", "alertAnimation": "Alert",
+                   "Speed": 1.5, "VanishAtEnd": False},
+    },
+    "rival": {
+        "name": "Rival",
+        "about": ("The rival who buys the routes, the other target: a cream suit, black shirt, "
+                  "slick black hair, sunglasses and a black briefcase."),
+        "tag": "Target",
+        "skin": [0.72, 0.51, 0.37],
+        "top": [0.9, 0.86, 0.74],
+        "sleeves": [0.9, 0.86, 0.74],
+        "bottom": [0.86, 0.82, 0.7],
+        "shoes": [0.05, 0.05, 0.05],
+        "hair": [0.06, 0.05, 0.05],
+        "hairstyle": "short",
+        "eyewear": "sunglasses",
+        "shirt": [0.06, 0.06, 0.07],
+        "carry": {"RightArm": [0.05, 0.05, 0.06]},
+        "clips": "walker",
+        "walker": {"standAnimation": "Talk", "walkAnimation": "Walk", "alertAnimation": "Alert",
+                   "Speed": 1.5, "VanishAtEnd": False},
+    },
+    "park_jogger": {
+        "name": "ParkJogger",
+        "about": "A jogger in the park: an orange running top, black shorts, a white cap.",
+        "tag": "Innocent",
+        "skin": [0.93, 0.76, 0.64],
+        "top": [0.95, 0.5, 0.12],
+        "sleeves": [0.93, 0.76, 0.64],
+        "short_sleeves": [0.95, 0.5, 0.12],
+        "bottom": [0.93, 0.76, 0.64],
+        "shorts": [0.08, 0.08, 0.09],
+        "shoes": SHOE_WHITE,
+        "hair": [0.42, 0.27, 0.14],
+        "hairstyle": "short",
+        "hat": "cap",
+        "hat_colour": [0.95, 0.95, 0.93],
+        "clips": "walker",
+        "walker": {"standAnimation": "Jog", "walkAnimation": "Jog", "Speed": 2.7,
+                   "VanishAtEnd": False},
+    },
+    "park_runner": {
+        "name": "ParkRunner",
+        "about": "A runner in the park: a purple running top, black shorts, a white headband.",
+        "tag": "Innocent",
+        "skin": [0.45, 0.31, 0.21],
+        "top": [0.55, 0.28, 0.75],
+        "sleeves": [0.45, 0.31, 0.21],
+        "short_sleeves": [0.55, 0.28, 0.75],
+        "bottom": [0.45, 0.31, 0.21],
+        "shorts": [0.08, 0.08, 0.09],
+        "shoes": SHOE_WHITE,
+        "hair": [0.06, 0.05, 0.05],
+        "hairstyle": "long",
+        "headband": [0.95, 0.95, 0.95],
+        "clips": "walker",
+        "walker": {"standAnimation": "Jog", "walkAnimation": "Jog", "Speed": 3,
+                   "VanishAtEnd": False},
+    },
+    "park_mother": {
+        "name": "ParkMother",
+        "about": "A mother at her pram: a pink blouse, blue jeans, long auburn hair.",
+        "tag": "Innocent",
+        "skin": [0.93, 0.76, 0.64],
+        "top": [0.92, 0.5, 0.62],
+        "sleeves": [0.92, 0.5, 0.62],
+        "bottom": [0.3, 0.4, 0.62],
+        "shoes": [0.85, 0.85, 0.82],
+        "hair": [0.55, 0.25, 0.12],
+        "hairstyle": "long",
+        "clips": "walker",
+        "still": {"clip": "Pram"},
+    },
+    "park_pensioner": {
+        "name": "ParkPensioner",
+        "about": "A man on a bench: a mustard cardigan, brown trousers, white hair, glasses.",
+        "tag": "Innocent",
+        "skin": [0.9, 0.74, 0.62],
+        "top": [0.8, 0.62, 0.2],
+        "sleeves": [0.8, 0.62, 0.2],
+        "bottom": [0.38, 0.27, 0.18],
+        "shoes": SHOE_DARK,
+        "hair": [0.9, 0.9, 0.9],
+        "hairstyle": "bald",
+        "eyewear": "glasses",
+        "clips": "walker",
+        "still": {"clip": "Sit"},
+    },
+    "park_sitter": {
+        "name": "ParkSitter",
+        "about": "A woman on a bench: a sky-blue coat, white trousers, a dark bun.",
+        "tag": "Innocent",
+        "skin": [0.55, 0.38, 0.26],
+        "top": [0.45, 0.68, 0.88],
+        "sleeves": [0.45, 0.68, 0.88],
+        "bottom": [0.92, 0.92, 0.9],
+        "shoes": [0.55, 0.12, 0.12],
+        "hair": [0.1, 0.07, 0.06],
+        "hairstyle": "bun",
+        "clips": "walker",
+        "still": {"clip": "Sit"},
+    },
+    "park_vendor": {
+        "name": "ParkVendor",
+        "about": "The kiosk's vendor: a white apron over a red shirt, a white paper hat.",
+        "tag": "Innocent",
+        "skin": [0.8, 0.6, 0.45],
+        "top": [0.96, 0.96, 0.94],
+        "sleeves": [0.75, 0.15, 0.14],
+        "bottom": [0.2, 0.2, 0.24],
+        "shoes": SHOE_DARK,
+        "hair": [0.2, 0.14, 0.1],
+        "hairstyle": "short",
+        "hat": "cap",
+        "hat_colour": [0.97, 0.97, 0.96],
+        "clips": "walker",
+        "still": {"clip": "Idle"},
+    },
     # Mission 17, the court house: Greg Butler as his portrait shows him (the brown cap over
     # dark hair, a moustache, the green shirt). He waits inside until the final hearing ends,
     # then walks his fixed path down the steps to his car (a WaypointWalker, not a guard's
@@ -1104,16 +1241,22 @@ def living(look_id, look):
     clips = "clips/guard.yaml" if look.get("rifle") else "clips/person.yaml"
     if look.get("clips"):
         clips = f"clips/{look['clips']}.yaml"
-    # A walker on a fixed path moves by its WaypointWalker instead of a guard's wander.
-    walker = look.get("walker")
-    mover = ("WaypointWalker", walker) if walker else ("Enemy", look["enemy"])
-    first_clip = walker["standAnimation"] if walker else look["enemy"]["beforeAnimation"]
-    components = [
-        ("CharacterController", {"radius": 0.3, "height": 1.8, "center": [0, 0.9, 0]}),
-        ("Animation", {"clips": clips, "clip": first_clip}),
-        mover,
-        ("DamageManager", {"hp": 100, "deadbody": [f"prefabs/corpse_{look_id}.yaml"] * 3}),
-    ]
+    components = [("CharacterController", {"radius": 0.3, "height": 1.8,
+                                           "center": [0, 0.9, 0]})]
+    if "enemy" in look:
+        components += [("Animation", {"clips": clips, "clip": look["enemy"]["beforeAnimation"]}),
+                       ("Enemy", look["enemy"])]
+    elif "walker" in look:
+        # A walker on a fixed path moves by its WaypointWalker instead of a guard's wander;
+        # the scene gives each one its way points.
+        walker = look["walker"]
+        components += [("Animation", {"clips": clips, "clip": walker["standAnimation"]}),
+                       ("WaypointWalker", walker)]
+    else:
+        # Someone who stays where the scene puts them, in one clip ("still").
+        components.append(("Animation", {"clips": clips, "clip": look["still"]["clip"]}))
+    components.append(("DamageManager", {"hp": 100,
+                                         "deadbody": [f"prefabs/corpse_{look_id}.yaml"] * 3}))
     if look.get("rifle"):
         components.append(("enablingGunShotEffects",
                            {"humanGunsEffect": ["./Pelvis/Torso/GuardRifle/MuzzleFlash"]}))
@@ -1476,6 +1619,64 @@ def dockhand_clips():
     ]
 
 
+def held(part, rotation, length):
+    return track(part, keys([(0, rotation), (length, rotation)]))
+
+
+def walker_clips():
+    """The park's people: the walkers' gaits, their meeting, sitting on a bench and standing
+    at a pram."""
+    sit_at = [0, 0.55, 0]
+    sit = [
+        track("Pelvis", keys([(0, [0, 0, 0]), (4, [0, 0, 0])]), keys([(0, sit_at), (4, sit_at)])),
+        track("Torso", keys([(0, [-6, 0, 0]), (2, [-4, 4, 0]), (4, [-6, 0, 0])])),
+        track("Head", keys([(0, [6, 0, 0]), (1.5, [8, 15, 0]), (3, [4, -10, 0]),
+                            (4, [6, 0, 0])])),
+        held("LeftArm", [-38, 0, -8], 4),
+        held("RightArm", [-38, 0, 8], 4),
+        held("LeftLeg", [-60, 0, -4], 4),
+        held("RightLeg", [-60, 0, 4], 4),
+    ]
+    # Both hands on the pram's handle, rocking it to and fro.
+    pram = [
+        track("Pelvis", keys([(0, [0, 0, 0]), (2, [0, 0, 0])]),
+              keys([(0, list(PELVIS_AT)), (1, [0, PELVIS_AT[1], 0.03]), (2, list(PELVIS_AT))])),
+        track("Torso", keys([(0, [6, 0, 0]), (1, [10, 0, 0]), (2, [6, 0, 0])])),
+        track("Head", keys([(0, [14, 0, 0]), (1, [18, 0, 0]), (2, [14, 0, 0])])),
+        track("LeftArm", keys([(0, [-48, 0, 10]), (1, [-56, 0, 10]), (2, [-48, 0, 10])])),
+        track("RightArm", keys([(0, [-48, 0, -10]), (1, [-56, 0, -10]), (2, [-48, 0, -10])])),
+        held("LeftLeg", [-6, 0, -2], 2),
+        track("RightLeg", keys([(0, [8, 0, 2]), (1, [4, 0, 2]), (2, [8, 0, 2])])),
+    ]
+    # Talking: hands up in front, each making a point in turn, the head nodding.
+    meet = [
+        track("Pelvis", keys([(0, [0, 0, 0]), (4, [0, 0, 0])]),
+              keys([(0, list(PELVIS_AT)), (4, list(PELVIS_AT))])),
+        track("Torso", keys([(0, [2, 0, 0]), (1, [3, 6, 0]), (2, [2, 0, 0]), (3, [3, -6, 0]),
+                             (4, [2, 0, 0])])),
+        track("Head", keys([(0, [0, 0, 0]), (0.6, [8, 0, 0]), (1.2, [0, 0, 0]),
+                            (2.6, [6, 0, 0]), (4, [0, 0, 0])])),
+        track("LeftArm", keys([(0, [-62, 0, 14]), (1, [-84, 0, 22]), (2, [-50, 0, 8]),
+                               (3, [-30, 0, -4]), (4, [-62, 0, 14])])),
+        track("RightArm", keys([(0, [-40, 0, -6]), (1, [-30, 0, 4]), (2, [-66, 0, -16]),
+                                (3, [-88, 0, -22]), (4, [-40, 0, -6])])),
+        held("LeftLeg", [0, 0, -3], 4),
+        held("RightLeg", [0, 0, 3], 4),
+    ]
+    return [
+        clip("Idle", 4.0, idle()),
+        clip("Walk", 1.0, gait(1.0, legs=24, arms=18, bob=0.025, lean=3, twist=4)),
+        clip("Jog", 0.7, gait(0.7, legs=32, arms=24, bob=0.05, lean=8, twist=5, arm_out=10,
+                               arm_bias=-40)),
+        clip("Sit", 4.0, sit),
+        clip("Pram", 2.0, pram),
+        clip("Talk", 4.0, meet),
+        # Panic: hurrying (or stepping on the spot) with both hands over the head.
+        clip("Alert", 0.8, gait(0.8, legs=30, arms=0, bob=0.035, lean=6, twist=3,
+                                 arms_fixed=([-160, 0, 18], [-160, 0, -18]))),
+    ]
+
+
 # --- The car rides' clips ---------------------------------------------------------------------
 # Poses are whole bodies: every part's rotation, where the pelvis is ("at") and the pistol's
 # scale. Clips run through poses at times; every clip keys every part, so a cross-fade from
@@ -1642,7 +1843,7 @@ def main() -> int:
         written.append(relative)
 
     for look_id, look in LOOKS.items():
-        if "enemy" not in look and "walker" not in look:
+        if not any(kind in look for kind in ("enemy", "walker", "still")):
             continue
         save(f"prefabs/person_{look_id}.yaml", document(look["about"], living(look_id, look)))
         save(f"prefabs/corpse_{look_id}.yaml",
@@ -1660,6 +1861,9 @@ def main() -> int:
     save("clips/dockhand.yaml", clips_document(
         "The smugglers on the pier: standing, holding a crate, and wary where they stand.",
         dockhand_clips()))
+    save("clips/walker.yaml", clips_document(
+        "The park's people: walking, jogging, talking with their hands, sitting on a bench, "
+        "rocking a pram, panicking.", walker_clips()))
     for look_id, look in LOOKS.items():
         if not look.get("rider"):
             continue

@@ -42,8 +42,12 @@ void WaypointWalker::onFirstFrame() {
 }
 
 void WaypointWalker::onFrame() {
-    if (arrived())
+    if (arrived()) {
+        // One who stays at the last point stands there in his waiting clip, or his alerted
+        // one once the first shot is heard.
+        Play(alerted() ? alertAnimation : standAnimation);
         return;
+    }
     const float dt = platform::time::deltaTime();
     float distance = dt * Speed;
     if (waited < StartDelay) {
@@ -55,10 +59,18 @@ void WaypointWalker::onFrame() {
         distance = (waited - StartDelay) * Speed;
     }
     Walk(distance);
-    const bool alerted = Enemy::isAlert == 1 && !alertAnimation.empty();
-    Play(alerted ? alertAnimation : walkAnimation);
-    if (arrived() && VanishAtEnd)
+    if (arrived() && VanishAtEnd) {
         entity().setActive(false);
+        return;
+    }
+    if (arrived())
+        Play(alerted() ? alertAnimation : standAnimation);
+    else
+        Play(alerted() ? alertAnimation : walkAnimation);
+}
+
+bool WaypointWalker::alerted() const {
+    return Enemy::isAlert == 1 && !alertAnimation.empty();
 }
 
 bool WaypointWalker::walking() const {
