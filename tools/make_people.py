@@ -618,13 +618,14 @@ LOOKS = {
                   "camera."),
         "tag": "Target",
         "skin": [0.55, 0.38, 0.26],
-        "top": [0.45, 0.3, 0.15],
-        "sleeves": [0.45, 0.3, 0.15],
+        "top": [0.36, 0.22, 0.1],
+        "sleeves": [0.36, 0.22, 0.1],
         "bottom": [0.16, 0.16, 0.18],
         "shoes": SHOE_DARK,
         "hair": [0.1, 0.08, 0.06],
         "hairstyle": "mohawk",
         "camera": True,
+        "strap": [0.05, 0.05, 0.05],
         "enemy": {"Speed": 1.3, "beforeAnimation": "Idle", "afterAnimation": "Alert",
                   "beforeAlert": 0, "afterAlert": 0},
     },
@@ -1069,6 +1070,11 @@ def torso_meshes(look):
         width, length = look.get("tie_size", (0.05, 0.28))
         out.append(mesh("Tie", "box", look["tie"], [0, 0.47 - length / 2, 0.12],
                         [width, length, 0.01]))
+    if look.get("strap"):
+        # The camera's strap from the left shoulder across the chest to the right hip (the
+        # camera is in the right hand), as the portrait shows it.
+        out.append(mesh("Strap", "box", look["strap"], [0, 0.3, 0.118], [0.035, 0.52, 0.01],
+                        rotation=[0, 0, 38]))
     if look.get("vest"):
         out.append(mesh("Vest", "box", look["vest"], [0, 0.27, 0], [0.42, 0.44, 0.25]))
         out.append(mesh("VestStripe", "box", [0.85, 0.85, 0.82], [0, 0.2, 0],

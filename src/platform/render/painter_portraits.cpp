@@ -17,6 +17,8 @@ struct Face {
     int style = 0, extra = 0;
     // A suit: the shirt colour is the jacket's, worn over this shirt and tie.
     std::optional<C> underShirt, tie;
+    // A camera hung round the neck: its strap across the chest, the camera at the bottom.
+    std::optional<C> camera;
     V centre{96.f, 94.f};
     V radii{40.f, 50.f};
     float eyeGap = 16.f;
@@ -367,14 +369,14 @@ void drawExtra(const Pen& whole, const Face& f) {
 struct PortraitLook {
     C skin, hair, shirt;
     int style, extra;
-    std::optional<C> headwear, underShirt, tie;
+    std::optional<C> headwear, underShirt, tie, camera;
     glm::ivec2 size;
     std::string id; // varies the rest of the face
 };
 
 PortraitLook readPortrait(const Fields& f) {
     f.allow({"kind", "size", "skin", "hair", "shirt", "style", "extra", "headwear", "under_shirt",
-             "tie"});
+             "tie", "camera"});
     PortraitLook look;
     look.skin = f.colour("skin");
     look.hair = f.colour("hair");
@@ -391,6 +393,7 @@ PortraitLook readPortrait(const Fields& f) {
     look.headwear = optionalColour("headwear");
     look.underShirt = optionalColour("under_shirt");
     look.tie = optionalColour("tie");
+    look.camera = optionalColour("camera");
     if (look.tie && !look.underShirt)
         f.colour("under_shirt"); // reports the missing field
     look.size = f.size({192, 216});
@@ -429,6 +432,7 @@ Face rollFace(const PortraitLook& look, Rng& rng) {
         face.headwear = *look.headwear;
     face.underShirt = look.underShirt;
     face.tie = look.tie;
+    face.camera = look.camera;
     return face;
 }
 
@@ -535,6 +539,26 @@ template <class Torso> void drawSuitFront(const Pen& pen, const Face& face, cons
     }
 }
 
+// The strap from the left shoulder down across the chest, the camera body at its end by the
+// right hip (the viewer's left), its lens towards the viewer.
+void drawCamera(const Pen& pen, const Face& face) {
+    const float cx = face.centre.x;
+    const C body = *face.camera;
+    const C strap = darken(body, 0.2f);
+    pen.fill([&](V p) { return segment(p, V(cx + 50.f, 174.f), V(cx - 36.f, 198.f), 3.2f); },
+             rgba(strap));
+    const V at(cx - 44.f, 196.f);
+    pen.fill([&](V p) { return box(p, at, V(22.f, 13.f), 3.f); },
+             [&](V p) {
+                 return rgba(mixc(lighten(body, 0.18f), darken(body, 0.2f),
+                                  saturate((p.y - at.y + 13.f) / 26.f)));
+             });
+    pen.fill([&](V p) { return box(p, at + V(12.f, -14.f), V(6.f, 3.f), 1.f); }, rgba(body));
+    pen.fill([&](V p) { return circle(p, at + V(2.f, 1.f), 9.f); }, rgba(darken(body, 0.35f)));
+    pen.fill([&](V p) { return circle(p, at + V(2.f, 1.f), 5.5f); }, rgba(C(0.2f, 0.26f, 0.34f)));
+    pen.fill([&](V p) { return circle(p, at + V(0.f, -1.f), 1.8f); }, rgba(C(1.f), 0.6f));
+}
+
 // Shoulders, neck and collar.
 void drawTorso(const Pen& pen, const Face& face) {
     const float cx = face.centre.x;
@@ -554,6 +578,8 @@ void drawTorso(const Pen& pen, const Face& face) {
     } else {
         drawCollar(pen, face, torso);
     }
+    if (face.camera)
+        drawCamera(pen, face);
     pen.fill([&](V p) { return intersect(neck(p), ellipse(p, V(cx, 140.f), V(26.f, 12.f))); },
              rgba(darken(skin, 0.3f), 0.6f), 4.f);
 }
