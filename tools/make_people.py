@@ -669,6 +669,77 @@ LOOKS = {
         "enemy": {"Speed": 2.2, "beforeAnimation": "Idle", "afterAnimation": "Alert",
                   "beforeAlert": 0, "afterAlert": 0},
     },
+    # Mission 24: the Robert brothers outside their gambling den at night, both dressed as
+    # the briefing portrait (short black hair, the red shirt); the younger is told apart by
+    # his black tie. Their bodyguards (rifles raised and held at the first shot) and the
+    # doorman are not the mark: a hit on any of them fails the mission as an innocent's
+    # would (a bodyguard's death would otherwise count as one of the two kills).
+    "robert": {
+        "name": "RobertBrother",
+        "about": ("The elder Robert brother, a target: a red shirt, black trousers, short "
+                  "black hair."),
+        "tag": "Target",
+        "skin": [0.4, 0.27, 0.18],
+        "top": [0.6, 0.1, 0.1],
+        "sleeves": [0.6, 0.1, 0.1],
+        "bottom": [0.08, 0.08, 0.09],
+        "shoes": [0.05, 0.05, 0.05],
+        "hair": [0.1, 0.08, 0.06],
+        "hairstyle": "short",
+        "enemy": {"Speed": 1.3, "beforeAnimation": "Idle", "afterAnimation": "Alert",
+                  "beforeAlert": 0, "afterAlert": 0},
+    },
+    "robert2": {
+        "name": "RobertBrother2",
+        "about": ("The younger Robert brother, the other target: the same red shirt and short "
+                  "black hair, with a black tie."),
+        "tag": "Target",
+        "skin": [0.4, 0.27, 0.18],
+        "top": [0.6, 0.1, 0.1],
+        "sleeves": [0.6, 0.1, 0.1],
+        "bottom": [0.08, 0.08, 0.09],
+        "shoes": [0.05, 0.05, 0.05],
+        "hair": [0.1, 0.08, 0.06],
+        "hairstyle": "short",
+        "tie": [0.03, 0.03, 0.03],
+        "tie_size": [0.07, 0.3],
+        "enemy": {"Speed": 1.3, "beforeAnimation": "Idle", "afterAnimation": "Alert",
+                  "beforeAlert": 0, "afterAlert": 0},
+    },
+    "den_guard": {
+        "name": "DenGuard",
+        "about": ("A bodyguard of the brothers: a charcoal suit over a black shirt, a shaved "
+                  "head, a rifle he raises and holds at the first shot."),
+        "tag": "Innocent",
+        "skin": [0.78, 0.58, 0.44],
+        "top": [0.2, 0.2, 0.22],
+        "sleeves": [0.2, 0.2, 0.22],
+        "bottom": [0.17, 0.17, 0.19],
+        "shoes": [0.03, 0.03, 0.03],
+        "hair": [0.12, 0.1, 0.09],
+        "hairstyle": "bald",
+        "shirt": [0.05, 0.05, 0.06],
+        "rifle": True,
+        "enemy": {"Speed": 2.2, "beforeAnimation": "Idle", "afterAnimation": "Aim",
+                  "beforeAlert": 0, "afterAlert": 0},
+    },
+    "doorman": {
+        "name": "Doorman",
+        "about": "The den's doorman: a maroon greatcoat and cap with gold braid, grey trousers.",
+        "tag": "Innocent",
+        "skin": [0.6, 0.42, 0.3],
+        "top": [0.45, 0.08, 0.14],
+        "sleeves": [0.45, 0.08, 0.14],
+        "bottom": [0.3, 0.3, 0.32],
+        "shoes": [0.05, 0.05, 0.05],
+        "hair": [0.12, 0.1, 0.09],
+        "hairstyle": "short",
+        "hat": "cap",
+        "hat_colour": [0.45, 0.08, 0.14],
+        "belt": [0.85, 0.68, 0.25],
+        "enemy": {"Speed": 1.3, "beforeAnimation": "Idle", "afterAnimation": "Alert",
+                  "beforeAlert": 0, "afterAlert": 0},
+    },
     # Mission 25: the three security men at the bank's entrance, the targets, in the green
     # uniform and cap of the lead man's portrait (he wears its sunglasses too), rifles low
     # until the first shot; and a night cleaner in an orange tabard, an innocent to miss.
