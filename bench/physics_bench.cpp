@@ -87,6 +87,13 @@ BENCHMARK_CAPTURE(SimFrame, Mission05, std::string("Mission05"))
 BENCHMARK_CAPTURE(BulletOnly, Mission05, std::string("Mission05"))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+// The court house (a walker on his path) and the long shot (the widest city), against it.
+BENCHMARK_CAPTURE(SimFrame, Mission17, std::string("Mission17"))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK_CAPTURE(SimFrame, Mission18, std::string("Mission18"))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 BENCHMARK_CAPTURE(SimFrame, Mission04, std::string("Mission04"))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
