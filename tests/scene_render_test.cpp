@@ -208,6 +208,10 @@ class SceneRender : public ::testing::Test {
     void reset() {
         renderer_.reset();
         world_ = std::make_unique<platform::World>(registry_);
+        freshRenderer();
+    }
+    // A new renderer for the same world.
+    void freshRenderer() {
         renderer_ = std::make_unique<platform::SceneRenderer>(
             [this](const std::string& id) -> GLuint { return id == "sign" ? signTexture_ : 0; });
     }
@@ -244,6 +248,17 @@ class SceneRender : public ::testing::Test {
             [this](const std::string& id) -> GLuint { return id == "sign" ? signTexture_ : 0; });
         draw();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    // Prepares the renderer for the world over a screen of `fill` (as drawn, sRGB); the
+    // screen as it is after.
+    bool prepare(Rgb fill) {
+        glClearColor(float(fill.r) / 255, float(fill.g) / 255, float(fill.b) / 255, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const bool meshes = renderer_->prepare(world(), kSize, kSize);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        pixels_.assign(std::size_t(kSize) * kSize * 4, 0);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+        return meshes;
     }
     void draw() {
         renderer_->draw(world(), kSize, kSize);
@@ -539,6 +554,52 @@ TEST_F(SceneRender, APictureTexturesTheMeshTopRowUp) {
     sign.picture = {"unknown"}; // no texture: the plain colour
     draw();
     EXPECT_LE(at(cam, {0, 0.25f, 2}).distance(at(cam, {0, -0.25f, 2})), 3);
+}
+
+// Preparing for a level draws its variants into one pixel only, puts that pixel back to
+// black and leaves no state behind: the frame drawn next looks as it would have unprepared.
+TEST_F(SceneRender, PreparingTouchesOnePixelAndChangesNothingDrawnAfter) {
+    const Rgb fill{40, 80, 120};
+    EXPECT_FALSE(prepare(fill)) << "nothing to draw";
+    for (int y : {0, kSize / 2})
+        for (int x : {0, kSize / 2})
+            EXPECT_LE(at(x, y).distance(fill), 1) << x << ", " << y;
+
+    glGenTextures(1, &signTexture_);
+    glBindTexture(GL_TEXTURE_2D, signTexture_);
+    const std::uint8_t texels[] = {0, 0, 255, 255, 255, 255, 0, 255};
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    camera();
+    SceneLighting& lighting = plainSky({0.4f, 0.6f, 0.8f, 1});
+    lighting.fog = true;
+    lighting.fogDensity = 0.02f;
+    mesh(PrimitiveMesh::Box, {-1, 0.5f, 4}, {0.9f, 0.3f, 0.2f, 1});
+    mesh(PrimitiveMesh::Sphere, {1, 0, 6}, {0.2f, 0.7f, 0.3f, 1});
+    mesh(PrimitiveMesh::Quad, {0, 0, 3}, {0.1f, 0.2f, 0.9f, 0.5f}, Vec3(0.8f));
+    mesh(PrimitiveMesh::Quad, {-1, -1, 3}, {1, 1, 1, 1}, Vec3(0.8f)).picture = {"sign"};
+    Entity& lamp = world().createEntity("Lamp");
+    lamp.setPosition({1, -1, 3});
+    Light& light = lamp.addComponent<Light>();
+    light.type = LightType::Point;
+    light.range = 3;
+    mesh(PrimitiveMesh::Cylinder, {1, -1, 4}, {0.8f, 0.8f, 0.8f, 1});
+    draw();
+    const std::vector<std::uint8_t> unprepared = pixels_;
+
+    freshRenderer();
+    EXPECT_TRUE(prepare(fill));
+    EXPECT_LE(at(0, 0).distance({0, 0, 0}), 1) << "the pixel drawn in is black again";
+    for (int y : {1, kSize / 2, kSize - 1})
+        for (int x : {1, kSize / 2, kSize - 1})
+            EXPECT_LE(at(x, y).distance(fill), 1) << x << ", " << y;
+    draw();
+    int worst = 0;
+    for (std::size_t i = 0; i < pixels_.size(); ++i)
+        worst = std::max(worst, std::abs(int(pixels_[i]) - int(unprepared[i])));
+    EXPECT_LE(worst, 2);
 }
 
 // In the dark (no ambient, a sun of no strength) only local lights show a white quad.

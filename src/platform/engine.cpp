@@ -126,6 +126,10 @@ void Engine::runFrame(double realSeconds) {
     scenes_->applyPending();
     if (auto pictures = scenes_->takeNamedPictures(); drawer_ && !pictures.empty())
         drawer_->preparePictures(pictures);
+    if (drawer_ && scenes_->loadCount() != preparedLoads_) {
+        preparedLoads_ = scenes_->loadCount();
+        drawer_->prepareScene(*world_);
+    }
     // 2. Input.
     input_.sample(screen::height());
     //    Then the advertising service, by real time: a load that is due reports, a shown

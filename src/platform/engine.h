@@ -41,6 +41,8 @@ class FrameDrawer {
     virtual void drawGui(const GuiSystem& gui) = 0;
     // The pictures a scene just loaded names: a drawer may get them ready before they show.
     virtual void preparePictures(const std::vector<std::string>& /*ids*/) {}
+    // A scene just loaded into `world`: a drawer may get ready to draw what it holds.
+    virtual void prepareScene(const World& /*world*/) {}
 };
 
 class Engine {
@@ -93,6 +95,7 @@ class Engine {
     std::unique_ptr<World> world_;
     std::unique_ptr<SceneManager> scenes_;
     FrameDrawer* drawer_ = nullptr;
+    int preparedLoads_ = 0; // the scene loads the drawer has been told of
 };
 
 // Registers the platform's own components (GUI, canvas, audio) under their content names.

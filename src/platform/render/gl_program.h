@@ -1,10 +1,17 @@
 #pragma once
-// A linked OpenGL shader program, compiled from vertex and fragment source.
+// A linked OpenGL shader program, compiled from vertex and fragment source; and the texture
+// of a picture.
+
+#include "platform/render/image.h"
 
 #include <epoxy/gl.h>
 #include <string>
 
 namespace platform {
+
+// A new texture holding `image`, its first row the picture's top, filtered linearly and
+// clamped at its edges, as every picture is drawn; left bound.
+GLuint uploadPicture(const Image& image);
 
 class GlProgram {
   public:

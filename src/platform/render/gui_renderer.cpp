@@ -76,6 +76,14 @@ bool allOpaque(const Image& image) {
     return true;
 }
 
+// A glyph page's sampling: linear, clamped.
+void setGlyphPageFilters() {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 Color clamped(Color c) {
     return {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f),
             std::clamp(c.a, 0.0f, 1.0f)};
@@ -155,17 +163,7 @@ GLuint GuiRenderer::upload(const std::string& id, std::future<Image>& painting) 
     GLuint texture = 0;
     try {
         const Image image = painting.get();
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, image.rgba.data());
-        // Pictures are painted near the size they are shown at: plain linear filtering looks
-        // the same and spares the software rasteriser a mip chain lookup per pixel.
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        texture = uploadPicture(image);
         if (const std::optional<Color> edge = uniformEdge(image))
             edgeColours_.emplace(texture, *edge);
         if (allOpaque(image))
@@ -200,10 +198,7 @@ const GuiRenderer::GlyphSlot& GuiRenderer::glyph(const std::string& font, int si
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kPageSize, kPageSize, 0, GL_RED, GL_UNSIGNED_BYTE,
                          blank.data());
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            setGlyphPageFilters();
             pages_.push_back(page);
             shelfX_ = shelfY_ = shelfHeight_ = 0;
         }
@@ -305,6 +300,54 @@ void GuiRenderer::drawText(const GuiElement& e) {
             pen += g.metrics.advance;
         }
     }
+}
+
+void GuiRenderer::prepareStates(int width, int height) {
+    if (statesPrepared_)
+        return;
+    statesPrepared_ = true;
+    // A picture and no texture (a mask's flat border), each blended and not, and a glyph page.
+    const GLuint picture = uploadPicture(Image(3, 3)); // sides not powers of two, as most are
+    GLuint page = 0;
+    glGenTextures(1, &page);
+    glBindTexture(GL_TEXTURE_2D, page);
+    const std::uint8_t blank = 0; // a page's sides are powers of two, as here
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &blank);
+    setGlyphPageFilters();
+    width_ = width;
+    height_ = height;
+    glViewport(0, 0, width, height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    program_.use();
+    glUniform2f(uScreen_, static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(program_.uniform("picture"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(vao_);
+    const Rect pixel{0, static_cast<float>(height) - 1, 1, 1};
+    for (const bool blend : {true, false}) {
+        if (blend)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
+        quad(pixel, {1, 1, 1, 0.5f}, picture, 0);
+        if (blend) // text always blends
+            quad(pixel, {1, 1, 1, 0.5f}, page, 1);
+        quad(pixel, {1, 1, 1, 0.5f}, 0, 2);
+    }
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &picture);
+    glDeleteTextures(1, &page);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glUseProgram(0);
 }
 
 void GuiRenderer::draw(const std::vector<GuiElement>& elements, int width, int height) {

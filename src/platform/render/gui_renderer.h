@@ -31,6 +31,9 @@ class GuiRenderer {
     // Starts painting the pictures on worker threads; each is uploaded once it is painted, or
     // waited for when it is first drawn before that.
     void prepare(const std::vector<std::string>& ids);
+    // Draws one pixel of the current framebuffer (then clears it to black) in every state the
+    // GUI draws in, the first time only, so that the driver compiles them before play.
+    void prepareStates(int width, int height);
 
   private:
     struct GlyphSlot {
@@ -53,6 +56,7 @@ class GuiRenderer {
     GLuint vao_ = 0, vbo_ = 0;
     GLint uRect_, uRotation_, uScreen_, uUv_, uTint_, uMode_;
     int width_ = 0, height_ = 0;
+    bool statesPrepared_ = false;
     std::map<std::string, GLuint, std::less<>> pictures_;
     // The one colour all around a picture's edge, for the textures that have one.
     std::map<GLuint, Color> edgeColours_;

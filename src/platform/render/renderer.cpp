@@ -24,6 +24,12 @@ void Renderer::drawCameras(const World& world) {
     scene_.draw(world, window_.width(), window_.height()); // black when there is no camera
 }
 
+void Renderer::prepareScene(const World& world) {
+    // A level's first scope-in draws the GUI in states the menus never need.
+    if (scene_.prepare(world, window_.width(), window_.height()))
+        gui_.prepareStates(window_.width(), window_.height());
+}
+
 void Renderer::drawGui(const GuiSystem& gui) {
     glViewport(0, 0, window_.width(), window_.height());
     gui_.draw(gui.frame(), window_.width(), window_.height());

@@ -22,6 +22,7 @@ class Renderer final : public FrameDrawer {
     void drawCameras(const World& world) override;
     void drawGui(const GuiSystem& gui) override;
     void preparePictures(const std::vector<std::string>& ids) override { gui_.prepare(ids); }
+    void prepareScene(const World& world) override;
     // The frame just drawn (before the swap), rows top to bottom.
     Image readPixels(int width, int height) const;
     // What the GL driver calls itself, for the log.

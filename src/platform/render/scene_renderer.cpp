@@ -515,6 +515,7 @@ SceneRenderer::~SceneRenderer() {
             glDeleteVertexArrays(1, &g.vao);
         }
     glDeleteVertexArrays(1, &skyVao_);
+    glDeleteTextures(1, &blankTexture_);
     glDeleteBuffers(1, &frameBlock_);
     glDeleteBuffers(1, &instanceVbo_);
     glDeleteBuffers(1, &effectVbo_);
@@ -553,15 +554,139 @@ void SceneRenderer::draw(const World& world, int width, int height) {
     glUseProgram(0);
 }
 
-void SceneRenderer::drawSky(const Camera& camera, const SceneFrame& frame, int width, int height) {
+bool SceneRenderer::prepare(const World& world, int width, int height) {
+    // The variants the meshes on show now will draw with, as drawCamera picks them (textures
+    // are not looked up: a picture still being painted would be waited for).
+    SceneFrame frame;
+    gatherLights(world, frame);
+    gatherMeshes(world, {}, frame);
+    unsigned wanted = 0;
+    for (const MeshItem& item : frame.items)
+        wanted |= 1u << ((item.color.a < 1 ? kSeeThrough : 0u) |
+                         (item.renderer->picture.empty() ? 0u : kTextured) |
+                         (item.lightCount > 0 ? kLights : 0u));
+    std::vector<unsigned> variants;
+    for (unsigned v = 0; v < meshPrograms_.size(); ++v)
+        if ((wanted & ~preparedVariants_) & (1u << v))
+            variants.push_back(v);
+    const bool sky = !skyPrepared_ && !frame.items.empty();
+    const bool effects = !effectsPrepared_ && !frame.items.empty();
+    if (variants.empty() && !sky && !effects)
+        return !frame.items.empty();
+
+    glViewport(0, 0, width, height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    // Clip space is the world here: a quad at z = 0 four units wide covers the pixel.
+    FrameBlock block;
+    glBindBuffer(GL_UNIFORM_BUFFER, frameBlock_);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof block, &block, GL_STREAM_DRAW);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kFrameBinding, frameBlock_);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    const Instance cover{glm::scale(glm::mat4(1), Vec3(4)), glm::mat3(1), Vec4(1, 1, 1, 0.5f)};
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof cover, &cover, GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    for (const unsigned v : variants)
+        prepareMesh(v);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    if (sky) {
+        skyPrepared_ = true;
+        drawSky(glm::mat4(1), 0, SceneFrame{});
+    }
+    if (effects) {
+        effectsPrepared_ = true;
+        const EffectVertex cover3[] = {{{-1, -1, 0}, Vec4(1, 1, 1, 0.5f)},
+                                       {{3, -1, 0}, Vec4(1, 1, 1, 0.5f)},
+                                       {{-1, 3, 0}, Vec4(1, 1, 1, 0.5f)}};
+        effectProgram_.use();
+        const glm::mat4 identity(1);
+        glUniformMatrix4fv(effectViewProj_, 1, GL_FALSE, glm::value_ptr(identity));
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBindVertexArray(effectVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, effectVbo_);
+        glBufferData(GL_ARRAY_BUFFER, sizeof cover3, cover3, GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+
+    // The pixel back to black, as a frame's start finds the screen.
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthFunc(GL_LESS);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    return !frame.items.empty();
+}
+
+// One draw of `variant` in the states drawCamera draws it with.
+void SceneRenderer::prepareMesh(unsigned variant) {
+    preparedVariants_ |= 1u << variant;
+    const MeshProgram& m = meshProgram(variant);
+    m.program->use();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    if (variant & kSeeThrough) {
+        glDisable(GL_FRAMEBUFFER_SRGB);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    } else {
+        if (srgbFramebuffer_)
+            glEnable(GL_FRAMEBUFFER_SRGB);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+    if (variant & kLights) {
+        const Vec3 zero(0);
+        const float range = 1;
+        const Vec2 cone(-2, -1);
+        glUniform1i(m.lightCount, 1);
+        glUniform3fv(m.lightPos, 1, glm::value_ptr(zero));
+        glUniform3fv(m.lightColor, 1, glm::value_ptr(zero));
+        glUniform3fv(m.spotDir, 1, glm::value_ptr(zero));
+        glUniform1fv(m.lightRange, 1, &range);
+        glUniform2fv(m.spotCos, 1, glm::value_ptr(cone));
+    }
+    if (variant & kTextured) {
+        if (!blankTexture_)
+            blankTexture_ = uploadPicture(Image(3, 3)); // sides not powers of two, as most are
+        glBindTexture(GL_TEXTURE_2D, blankTexture_);
+    }
+    // The quad faces the camera: seen from behind here, it would be culled before shading.
+    const GpuMesh& g = meshes_[static_cast<std::size_t>(PrimitiveMesh::Quad)][0];
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    pointInstances(0);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, g.count, 1);
+}
+
+void SceneRenderer::drawSky(const glm::mat4& inverseViewProj, float farClip,
+                            const SceneFrame& frame) {
     skyProgram_.use();
-    const glm::mat4 inverse = glm::inverse(camera.viewProjection(width, height));
-    glUniformMatrix4fv(sky_.inverseViewProj, 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniformMatrix4fv(sky_.inverseViewProj, 1, GL_FALSE, glm::value_ptr(inverseViewProj));
     glUniform3fv(sky_.top, 1, glm::value_ptr(frame.skyTop));
     glUniform3fv(sky_.bottom, 1, glm::value_ptr(frame.skyBottom));
     glUniform3fv(sky_.horizon, 1, glm::value_ptr(frame.skyHorizon));
     // How far the farthest thing the camera draws has faded into the fog.
-    const float far = frame.fogDensity * camera.farClip;
+    const float far = frame.fogDensity * farClip;
     glUniform1f(sky_.horizonAmount, frame.fog ? 1 - std::exp(-far * far) : 0.0f);
     // After the opaque meshes, at the far plane: only the pixels they left bare are shaded.
     glEnable(GL_DEPTH_TEST);
@@ -758,7 +883,7 @@ void SceneRenderer::drawCamera(const Camera& camera, const SceneFrame& frame, in
     glDisable(GL_FRAMEBUFFER_SRGB);
 
     if (camera.clear == CameraClear::Skybox) {
-        drawSky(camera, frame, width, height);
+        drawSky(glm::inverse(camera.viewProjection(width, height)), camera.farClip, frame);
         glDepthFunc(GL_LESS);
         glEnable(GL_CULL_FACE);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);

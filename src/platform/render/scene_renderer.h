@@ -11,6 +11,7 @@
 // come last: unlit camera-facing pieces in their own colours, blended from far to near,
 // hidden by what is nearer but hiding nothing themselves.
 
+#include "platform/math.h"
 #include "platform/render/gl_program.h"
 
 #include <array>
@@ -42,6 +43,13 @@ class SceneRenderer {
     // and the scissor are off and the viewport is the whole screen.
     void draw(const World& world, int width, int height);
 
+    // Draws one pixel of the current framebuffer (then clears it to black) with every program
+    // and state the world's meshes on show draw with, and the sky's and the particles' where
+    // there are meshes, that this renderer has not drawn with yet: the driver compiles them
+    // during a load rather than at their first use in play (a software rasteriser compiles
+    // each state it meets). Whether the world has meshes on show.
+    bool prepare(const World& world, int width, int height);
+
   private:
     struct GpuMesh {
         GLuint vao = 0, vbo = 0;
@@ -58,8 +66,9 @@ class SceneRenderer {
         GLint inverseViewProj, top, bottom, horizon, horizonAmount;
     };
     MeshProgram& meshProgram(unsigned variant);
+    void prepareMesh(unsigned variant);
     void drawCamera(const Camera& camera, const SceneFrame& frame, int width, int height);
-    void drawSky(const Camera& camera, const SceneFrame& frame, int width, int height);
+    void drawSky(const glm::mat4& inverseViewProj, float farClip, const SceneFrame& frame);
     void drawEffects(const Camera& camera, const SceneFrame& frame, int width, int height);
 
     PictureTextures textures_;
@@ -67,6 +76,10 @@ class SceneRenderer {
     std::array<MeshProgram, 8> meshPrograms_{};
     // Whether the framebuffer encodes sRGB on write (GL_FRAMEBUFFER_SRGB works on it).
     bool srgbFramebuffer_ = false;
+    // The mesh variants (bit per variant), the sky and the particles drawn with so far.
+    unsigned preparedVariants_ = 0;
+    bool skyPrepared_ = false, effectsPrepared_ = false;
+    GLuint blankTexture_ = 0; // a picture's stand-in while preparing
     GLuint frameBlock_ = 0;
     GLuint instanceVbo_ = 0; // this camera's meshes, batch after batch
     GlProgram skyProgram_;

@@ -29,6 +29,8 @@ class SceneManager {
     void applyPending();
     // The pictures named by the scenes and prefabs built since the last call.
     std::vector<std::string> takeNamedPictures() { return builder_.takeNamedPictures(); }
+    // How many scenes have been built (plain or additive) since the start.
+    int loadCount() const { return nextHandle_ - 1; }
 
     int currentBuildIndex() const { return currentIndex_; }
     const std::string& currentName() const { return currentName_; }
