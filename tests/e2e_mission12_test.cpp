@@ -1,7 +1,19 @@
 // Mission 12, the land owner and his hired guns on his wide grounds: every way it can end (the
 // shared sniper-mission checks, tests/e2e_sniper_mission_test.cpp).
 
+#include "actors/Enemy.h"
+#include "platform/animation/animation.h"
+#include "support/level_people.h"
 #include "support/sniper_mission.h"
+#include "support/test_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 using enum testing_support::SniperEnding;
@@ -16,24 +28,7 @@ INSTANTIATE_TEST_SUITE_P(Mission12, SniperMission,
                              {"mission12-timeup", 12, TimeUp, 60},
                          })),
                          testing_support::SeededName{});
-} // namespace
 
-#include "actors/Enemy.h"
-#include "core/missionStatusCheck.h"
-#include "platform/animation/animation.h"
-#include "sniper/AS_BulletHiter.h"
-#include "support/level_people.h"
-#include "support/test_engine.h"
-
-#include <gtest/gtest.h>
-
-#include <array>
-#include <map>
-#include <stdexcept>
-#include <string>
-#include <vector>
-
-namespace {
 using platform::Entity;
 using platform::Vec3;
 
@@ -81,14 +76,7 @@ TEST(Mission12Grounds, TheFirstShotRaisesTheMensRiflesAndNobodyLeavesTheirPlace)
 // Everyone on the grounds: the tag their hit zones carry, the point they keep facing whatever
 // the seed (the owner and the men look out over the approach, the farmers along their rows),
 // and whether they carry a rifle that fires once the first shot is heard.
-struct Post {
-    std::string name;
-    std::string tag;
-    Vec3 facing;
-    bool armed;
-};
-
-const std::vector<Post> kPosts{
+const std::vector<testing_support::Post> kPosts{
     {"LandOwner", "Target", {0, 0, -80}, false},    {"HiredGunBarn", "Target", {30, 0, 0}, true},
     {"HiredGunField", "Target", {-40, 0, 8}, true}, {"HiredGunGate", "Target", {4, 0, -100}, true},
     {"Farmer1", "Innocent", {-29, 0, -100}, false}, {"Farmer2", "Innocent", {-34, 0, 100}, false},
@@ -98,38 +86,14 @@ const std::vector<Post> kPosts{
 class Mission12People : public testing_support::LevelPeople {
   protected:
     void SetUp() override { load("Mission12"); }
-    bool firing(const std::string& who) {
-        const Entity* flash = person(who).find("Pelvis/Torso/GuardRifle/MuzzleFlash");
-        return flash && flash->activeInHierarchy();
-    }
 };
 
 TEST_P(Mission12People, TheOwnerAndHisMenAreTheTargetsTheMissionCounts) {
-    int targets = 0;
-    for (const auto& post : kPosts) {
-        const auto zones = person(post.name).getComponentsInChildren<game::AS_BulletHiter>();
-        EXPECT_EQ(zones.size(), 7u) << post.name;
-        for (const auto* zone : zones)
-            EXPECT_EQ(zone->entity().tag(), post.tag) << post.name << " " << zone->entity().name();
-        targets += post.tag == "Target";
-    }
-    const auto* status =
-        t_.engine.world().findByName("MissionStatus")->getComponent<game::missionStatusCheck>();
-    ASSERT_NE(status, nullptr);
-    EXPECT_EQ(status->EnemyCount, targets);
+    expectTargetsCounted(kPosts);
 }
 
 TEST_P(Mission12People, EveryoneKeepsFacingTheirWayBeforeAndAfterTheFirstShot) {
-    for (const auto& post : kPosts) {
-        EXPECT_LT(testing_support::degreesOff(person(post.name), post.facing), 5.0f) << post.name;
-        EXPECT_FALSE(firing(post.name)) << post.name;
-    }
-    alert();
-    run(4);
-    for (const auto& post : kPosts) {
-        EXPECT_LT(testing_support::degreesOff(person(post.name), post.facing), 5.0f) << post.name;
-        EXPECT_EQ(firing(post.name), post.armed) << post.name;
-    }
+    expectPostsHeldThroughTheAlert(kPosts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Mission12People,

@@ -3,14 +3,12 @@
 // level sets them: the three are the targets the mission counts, and at the first shot they
 // raise their rifles, fire and hold their ground, whatever the seed.
 
-#include "core/missionStatusCheck.h"
-#include "sniper/AS_BulletHiter.h"
 #include "support/level_people.h"
 #include "support/sniper_mission.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <vector>
 
 namespace {
 using enum testing_support::SniperEnding;
@@ -25,18 +23,9 @@ INSTANTIATE_TEST_SUITE_P(Mission25, SniperMission,
                          })),
                          testing_support::SeededName{});
 
-using platform::Vec3;
-using testing_support::degreesOff;
+using testing_support::Post;
 
-// Everyone at the entrance: the tag their hit zones carry, the point they face, and whether
-// they carry a rifle that fires once the first shot is heard.
-struct Post {
-    std::string name;
-    std::string tag;
-    Vec3 facing;
-    bool armed;
-};
-
+// Everyone at the entrance, and the point they face.
 const std::vector<Post> kPosts{
     {"SecurityLead", "Target", {0, 0, 0}, true},
     {"SecurityWest", "Target", {-8, 0, 0}, true},
@@ -47,44 +36,14 @@ const std::vector<Post> kPosts{
 class Mission25Guards : public testing_support::LevelPeople {
   protected:
     void SetUp() override { load("Mission25"); }
-
-    // Whether the rifle's muzzle fire of `who` is showing.
-    bool firing(const std::string& who) {
-        const platform::Entity* flash = person(who).find("Pelvis/Torso/GuardRifle/MuzzleFlash");
-        return flash && flash->activeInHierarchy();
-    }
 };
 
 TEST_P(Mission25Guards, TheSecurityMenAreTheTargetsTheMissionCounts) {
-    int targets = 0;
-    for (const auto& post : kPosts) {
-        const auto zones = person(post.name).getComponentsInChildren<game::AS_BulletHiter>();
-        EXPECT_EQ(zones.size(), 7u) << post.name;
-        for (const auto* zone : zones)
-            EXPECT_EQ(zone->entity().tag(), post.tag) << post.name << " " << zone->entity().name();
-        targets += post.tag == "Target";
-    }
-    const auto* status =
-        t_.engine.world().findByName("MissionStatus")->getComponent<game::missionStatusCheck>();
-    ASSERT_NE(status, nullptr);
-    EXPECT_EQ(status->EnemyCount, targets);
+    expectTargetsCounted(kPosts);
 }
 
 TEST_P(Mission25Guards, AtTheFirstShotTheyFireAndHoldTheirGround) {
-    std::map<std::string, Vec3> before;
-    for (const auto& post : kPosts) {
-        EXPECT_LT(degreesOff(person(post.name), post.facing), 5.0f) << post.name;
-        EXPECT_FALSE(firing(post.name)) << post.name;
-        before[post.name] = person(post.name).position();
-    }
-    alert();
-    run(4);
-    for (const auto& post : kPosts) {
-        const Vec3 moved = person(post.name).position() - before[post.name];
-        EXPECT_LT(glm::length(Vec3(moved.x, 0, moved.z)), 0.05f) << post.name;
-        EXPECT_LT(degreesOff(person(post.name), post.facing), 5.0f) << post.name;
-        EXPECT_EQ(firing(post.name), post.armed) << post.name;
-    }
+    expectPostsHeldThroughTheAlert(kPosts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Mission25Guards,

@@ -3,17 +3,21 @@
 // stand: which way they face, whether they keep their place once the first shot is heard.
 
 #include "actors/Enemy.h"
+#include "core/missionStatusCheck.h"
 #include "localisation/ConstantStrings.h"
 #include "localisation/LanguageTable.h"
 #include "platform/random.h"
 #include "platform/scene/entity.h"
+#include "sniper/AS_BulletHiter.h"
 #include "test_engine.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -24,6 +28,15 @@ inline float degreesOff(const platform::Entity& e, platform::Vec3 point) {
     const float cosine = glm::dot(glm::normalize(forward), glm::normalize(to));
     return glm::degrees(std::acos(std::clamp(cosine, -1.0f, 1.0f)));
 }
+
+// Someone at their post in a level: the tag their hit zones carry, the point they keep facing,
+// and whether they carry a rifle whose muzzle flashes once the first shot is heard.
+struct Post {
+    std::string name;
+    std::string tag;
+    platform::Vec3 facing;
+    bool armed = false;
+};
 
 // The parameter is the seed.
 class LevelPeople : public ::testing::TestWithParam<int> {
@@ -48,6 +61,50 @@ class LevelPeople : public ::testing::TestWithParam<int> {
         if (!e)
             ADD_FAILURE() << "no " << name << " in the level";
         return e ? *e : t_.entity("missing " + name);
+    }
+
+    // Whether the muzzle fire of the rifle `who` carries is showing.
+    bool firing(const std::string& who) {
+        const platform::Entity* flash = person(who).find("Pelvis/Torso/GuardRifle/MuzzleFlash");
+        return flash && flash->activeInHierarchy();
+    }
+
+    // Every hit zone of everyone posted carries their post's tag, and the mission counts the
+    // targets among them.
+    void expectTargetsCounted(const std::vector<Post>& posts) {
+        int targets = 0;
+        for (const auto& post : posts) {
+            const auto zones = person(post.name).getComponentsInChildren<game::AS_BulletHiter>();
+            EXPECT_EQ(zones.size(), 7u) << post.name;
+            for (const auto* zone : zones)
+                EXPECT_EQ(zone->entity().tag(), post.tag)
+                    << post.name << " " << zone->entity().name();
+            targets += post.tag == "Target";
+        }
+        const platform::Entity* status = t_.engine.world().findByName("MissionStatus");
+        ASSERT_NE(status, nullptr);
+        const auto* check = status->getComponent<game::missionStatusCheck>();
+        ASSERT_NE(check, nullptr);
+        EXPECT_EQ(check->EnemyCount, targets);
+    }
+
+    // Everyone faces their way with rifles quiet; once the first shot is heard they keep their
+    // spot and their facing, and the armed ones fire.
+    void expectPostsHeldThroughTheAlert(const std::vector<Post>& posts) {
+        std::map<std::string, platform::Vec3> before;
+        for (const auto& post : posts) {
+            EXPECT_LT(degreesOff(person(post.name), post.facing), 5.0f) << post.name;
+            EXPECT_FALSE(firing(post.name)) << post.name << " fires before the alert";
+            before[post.name] = person(post.name).position();
+        }
+        alert();
+        run(4);
+        for (const auto& post : posts) {
+            const platform::Vec3 moved = person(post.name).position() - before[post.name];
+            EXPECT_LT(glm::length(platform::Vec3(moved.x, 0, moved.z)), 0.05f) << post.name;
+            EXPECT_LT(degreesOff(person(post.name), post.facing), 5.0f) << post.name;
+            EXPECT_EQ(firing(post.name), post.armed) << post.name;
+        }
     }
 
     game::LanguageTables tables_ = game::LanguageTables::load(SNIPER_CONTENT_DIR);
