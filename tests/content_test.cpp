@@ -1051,6 +1051,32 @@ TEST(ContentLoad, FailedPlainLoadLeavesOnlySurvivorsAndTheNextLoadWorks) {
     EXPECT_EQ(engine.scenes().currentName(), "Good");
 }
 
+// A level's prefabs are read ahead of its build, side by side; a text that only looks like a
+// file name (a broken file never used as one, a path out of the folder, no file at all) is no
+// fault of the level's, and the prefabs named two levels down arrive whole.
+TEST(ContentLoad, FilesNamedInALevelAreReadAheadWithoutFaultingItsLoad) {
+    Quiet quiet;
+    ContentFolder folder;
+    folder.write("notes.yaml", "a: [1, 2\n");
+    folder.write("prefabs/outer.yaml", "entities:\n  - name: Outer\n    children:\n"
+                                       "      - prefab: prefabs/inner.yaml\n");
+    folder.write("prefabs/inner.yaml",
+                 "entities:\n  - name: Inner\n    components:\n      - Holder: {count: 7}\n");
+    folder.write(kScene, "entities:\n  - name: E\n    components:\n"
+                         "      - Holder: {title: notes.yaml, numbers: [1]}\n"
+                         "  - name: F\n    components:\n      - Holder: {title: ../x.yaml}\n"
+                         "  - name: G\n    components:\n      - Holder: {title: gone.yaml}\n"
+                         "  - prefab: prefabs/outer.yaml\n");
+    platform::Engine engine(contentAt(folder.content()), registerTestScripts);
+    engine.scenes().requestLoad("Bad");
+    engine.runFrame(1.0 / 60);
+    EXPECT_EQ(engine.world().findByName("E")->getComponent<Holder>()->title, "notes.yaml");
+    const Entity* inner = engine.world().findByName("Inner");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->getComponent<Holder>()->count, 7);
+    EXPECT_EQ(inner->parent(), engine.world().findByName("Outer"));
+}
+
 // --- No crash on any input -------------------------------------------------------------------
 
 // Each alias level repeats the one below ten times: 334 bytes that expand to over a million

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <future>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -231,18 +233,80 @@ fs::path ContentLibrary::resolve(const std::string& relative, const std::string&
     return real;
 }
 
-const Value& ContentLibrary::document(const std::string& relative, const std::string& from,
-                                      int line, const std::string& field) {
-    if (auto it = documents_.find(relative); it != documents_.end())
-        return it->second;
-    const fs::path path = resolve(relative, from, line, field);
+namespace {
+
+Value readDocument(const fs::path& path, const std::string& relative) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     if (!in && !in.eof())
         throw ContentError(relative, 0, "", "cannot be read");
-    Value doc = parseYaml(text.str(), relative);
+    return parseYaml(text.str(), relative);
+}
+
+// Every text in `v` that could name a content file: the prefabs, clips and the like.
+void collectFileNames(const Value& v, std::vector<std::string>& out) {
+    switch (v.kind) {
+    case Value::Kind::Scalar:
+        if (v.scalar.size() > 5 && v.scalar.ends_with(".yaml"))
+            out.push_back(v.scalar);
+        break;
+    case Value::Kind::List:
+        for (const Value& item : v.items)
+            collectFileNames(item, out);
+        break;
+    case Value::Kind::Map:
+        for (const auto& [key, value] : v.entries)
+            collectFileNames(value, out);
+        break;
+    case Value::Kind::Null:
+        break;
+    }
+}
+
+} // namespace
+
+const Value& ContentLibrary::document(const std::string& relative, const std::string& from,
+                                      int line, const std::string& field) {
+    if (auto it = documents_.find(relative); it != documents_.end())
+        return it->second;
+    const fs::path path = resolve(relative, from, line, field);
+    Value doc = readDocument(path, relative);
     return documents_.emplace(relative, std::move(doc)).first->second;
+}
+
+void ContentLibrary::readAheadNamedIn(const Value& doc) {
+    std::vector<const Value*> named{&doc};
+    while (!named.empty()) {
+        std::vector<std::string> files;
+        for (const Value* v : named)
+            collectFileNames(*v, files);
+        std::sort(files.begin(), files.end());
+        files.erase(std::unique(files.begin(), files.end()), files.end());
+        std::vector<std::pair<std::string, std::future<std::optional<Value>>>> reads;
+        for (const std::string& file : files) {
+            if (documents_.contains(file))
+                continue;
+            fs::path path;
+            try {
+                path = resolve(file, {}, 0);
+            } catch (const ContentError&) {
+                continue; // not a file of ours: whoever names it says so
+            }
+            reads.emplace_back(
+                file, std::async(std::launch::async, [path, file]() -> std::optional<Value> {
+                    try {
+                        return readDocument(path, file);
+                    } catch (const ContentError&) {
+                        return std::nullopt;
+                    }
+                }));
+        }
+        named.clear();
+        for (auto& [file, read] : reads)
+            if (std::optional<Value> v = read.get())
+                named.push_back(&documents_.emplace(file, std::move(*v)).first->second);
+    }
 }
 
 void ContentLibrary::loadBuildList() {
@@ -528,6 +592,7 @@ Grid readGrid(const Value& repeat, const std::string& file, const std::string& w
 
 std::vector<Entity*> SceneBuilder::buildScene(const std::string& file, int sceneHandle) {
     const Value& doc = requireMap(library_.document(file), file, "", "a map with entities:");
+    library_.readAheadNamedIn(doc);
     rejectUnknownKeys(doc, {"entities"}, file, "");
     const Value* entities = doc.find("entities");
     if (!entities || entities->kind != Value::Kind::List)

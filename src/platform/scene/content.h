@@ -67,6 +67,11 @@ class ContentLibrary {
     // `from` and `line` name who asked, for the message when it fails.
     const Value& document(const std::string& relative, const std::string& from = {}, int line = 0,
                           const std::string& field = {});
+    // Reads and parses, side by side on worker threads, the content files that `doc` names
+    // (any text ending in .yaml that is a file inside the content folder) and those that
+    // they name in turn, ahead of their first document() (a level's prefabs and clips). A
+    // file that cannot be read or parsed is left for document() to report when it is asked.
+    void readAheadNamedIn(const Value& doc);
     // Checks that `relative` stays inside the content folder and names a file there.
     std::filesystem::path resolve(const std::string& relative, const std::string& from, int line,
                                   const std::string& field = {}) const;
