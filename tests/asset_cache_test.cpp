@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +101,66 @@ TEST_F(AssetCacheTest, WhatDecidesThePixelsDecidesTheEntry) {
     platform::paintPictureCached(crosshair_, "aim");
     platform::paintPictureCached(description("{kind: crosshair, color: [0, 0, 1]}"), "aim");
     EXPECT_EQ(files(), 2u);
+}
+
+// Entries are keyed on the painting code's version, not on the executable: a rebuild that
+// leaves the painters alone finds what the last build stored; a changed painter paints afresh.
+TEST_F(AssetCacheTest, ARebuildWithTheSamePaintersKeepsTheCacheAndAChangedPainterPaintsAfresh) {
+    const std::string code = AssetCache::codeVersion();
+    EXPECT_THAT(code, ::testing::MatchesRegex("[0-9a-f]{64}"));
+    install(code);
+    const platform::Image painted = platform::paintPictureCached(crosshair_, "aim");
+    // A marker stored where the picture is, to tell a cache hit from painting again.
+    const std::vector<std::uint8_t> onePixel = {1, 0, 0, 0, 1, 0, 0, 0, 9, 8, 7, 6};
+    cache_->store(cache_->key("picture", "aim", crosshair_), onePixel);
+
+    install(code); // the next run of a build with the same painting code
+    EXPECT_EQ(platform::paintPictureCached(crosshair_, "aim").rgba,
+              (std::vector<std::uint8_t>{9, 8, 7, 6}));
+
+    install(code + " with a painter changed");
+    const platform::Image repainted = platform::paintPictureCached(crosshair_, "aim");
+    EXPECT_EQ(repainted.width, painted.width);
+    EXPECT_EQ(repainted.rgba, painted.rgba);
+    EXPECT_EQ(files(), 2u);
+}
+
+TEST_F(AssetCacheTest, AFontFileReplacedPaintsAfresh) {
+    const fs::path font = folder_ / "font.ttf";
+    fs::create_directories(folder_);
+    std::ofstream(font) << "one";
+    const std::string before = AssetCache::withFiles("code", {font.string()});
+    EXPECT_EQ(before, AssetCache::withFiles("code", {font.string()}));
+    std::ofstream(font) << "another";
+    EXPECT_NE(before, AssetCache::withFiles("code", {font.string()})) << "a new size";
+    const auto time = fs::last_write_time(font);
+    std::ofstream(font) << "one";
+    fs::last_write_time(font, time - std::chrono::hours(1));
+    EXPECT_NE(before, AssetCache::withFiles("code", {font.string()})) << "a new time";
+    EXPECT_NE(AssetCache::withFiles("code", {}), AssetCache::withFiles("code", {font.string()}));
+}
+
+// The version covers every file the pictures' and sounds' bytes come from, and each of them
+// is there: a new painter file is hashed without anyone listing it.
+TEST(AssetCacheCode, TheVersionCoversEveryPaintingAndSynthesisSource) {
+    const fs::path root = fs::path(SNIPER_CONTENT_DIR).parent_path();
+    const std::vector<std::string> sources = AssetCache::paintingSources();
+    for (const std::string& source : sources)
+        EXPECT_TRUE(fs::exists(root / source)) << source;
+    std::vector<std::string> expected;
+    for (const char* folder : {"src/platform/render", "src/platform/audio"})
+        for (const auto& entry : fs::directory_iterator(root / folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("painter", 0) == 0 || name.rfind("synth.", 0) == 0 ||
+                name.rfind("image.", 0) == 0)
+                expected.push_back(fs::relative(entry.path(), root).string());
+        }
+    for (const char* other : {"src/platform/gui/text.cpp", "src/platform/scene/description.cpp",
+                              "src/platform/random.cpp"})
+        expected.emplace_back(other);
+    ASSERT_THAT(expected, SizeIs(::testing::Gt(10u)));
+    for (const std::string& file : expected)
+        EXPECT_THAT(sources, ::testing::Contains(file));
 }
 
 TEST_F(AssetCacheTest, ADamagedFileIsPaintedAgainWithOneNoteAndReplaced) {

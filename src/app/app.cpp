@@ -302,7 +302,12 @@ int run(const Options& o) {
         } cacheReset;
         if (!o.headless)
             if (const auto folder = platform::AssetCache::defaultFolder()) {
-                cache.emplace(*folder, platform::AssetCache::programBuild());
+                std::vector<std::string> fonts;
+                for (const std::string& id : engine.content().assetIds("font"))
+                    if (const auto* file = engine.content().asset("font", id).find("file"))
+                        fonts.push_back(file->scalar);
+                cache.emplace(*folder, platform::AssetCache::withFiles(
+                                           platform::AssetCache::codeVersion(), fonts));
                 platform::assetCache::install(&*cache);
             }
         std::unique_ptr<platform::Window> window;

@@ -2,6 +2,7 @@
 
 #include "platform/installed.h"
 #include "platform/log.h"
+#include "platform/painting_version.h"
 #include "platform/render/painter.h"
 
 #include <atomic>
@@ -112,24 +113,37 @@ std::optional<fs::path> AssetCache::defaultFolder() {
     return std::nullopt;
 }
 
-std::string AssetCache::programBuild() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        return "unknown";
-    const auto size = fs::file_size(exe, ec);
-    const auto time = fs::last_write_time(exe, ec);
-    if (ec)
-        return "unknown";
-    return std::to_string(size) + "@" + std::to_string(time.time_since_epoch().count());
+std::string AssetCache::codeVersion() {
+    return generated::kPaintingVersion;
 }
 
-AssetCache::AssetCache(fs::path folder, std::string build)
-    : folder_(std::move(folder)), build_(std::move(build)) {}
+std::vector<std::string> AssetCache::paintingSources() {
+    std::vector<std::string> out;
+    std::string_view rest = generated::kPaintingSources;
+    for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos;
+         rest.remove_prefix(end + 1))
+        out.emplace_back(rest.substr(0, end));
+    return out;
+}
+
+std::string AssetCache::withFiles(std::string code, const std::vector<std::string>& files) {
+    for (const std::string& file : files) {
+        std::error_code ec;
+        const auto size = fs::file_size(file, ec);
+        const auto time = fs::last_write_time(file, ec);
+        code += " " + std::to_string(file.size()) + ':' + file + '@';
+        code += ec ? std::string("missing")
+                   : std::to_string(size) + "@" + std::to_string(time.time_since_epoch().count());
+    }
+    return code;
+}
+
+AssetCache::AssetCache(fs::path folder, std::string code)
+    : folder_(std::move(folder)), code_(std::move(code)) {}
 
 std::string AssetCache::key(std::string_view kind, const std::string& id,
                             const Value& description) const {
-    std::string k = std::string(kind) + " v" + std::to_string(kFormatVersion) + " " + build_ + " " +
+    std::string k = std::string(kind) + " v" + std::to_string(kFormatVersion) + " " + code_ + " " +
                     std::to_string(id.size()) + ':' + id + ' ';
     describe(description, k);
     return k;

@@ -3,9 +3,10 @@
 // ($XDG_CACHE_HOME/sniper, else ~/.cache/sniper), so that a start or a first scope-in does not
 // paint again what an earlier run painted.
 //
-// An entry is found by a hash of what made it: its kind, the format version below, the build of
-// the program (a new build paints afresh), the asset's id and its description as read. A
-// description that changes is a new entry. A damaged file is painted again and replaced, said
+// An entry is found by a hash of what made it: its kind, the format version below, the version
+// of the code that paints and synthesises (a build that changes it paints afresh; one that
+// leaves it alone keeps the cache), the asset's id and its description as read. A description
+// that changes is a new entry. A damaged file is painted again and replaced, said
 // once in the log; a folder that cannot be written is said once a run; neither stops play.
 
 #include "platform/audio/synth.h"
@@ -30,12 +31,18 @@ class AssetCache {
     // $XDG_CACHE_HOME/sniper, else $HOME/.cache/sniper; nothing when neither is set.
     static std::optional<std::filesystem::path> defaultFolder();
 
-    // `folder` is made when the first entry is stored. `build` tells builds of the program
-    // apart (see programBuild()).
-    AssetCache(std::filesystem::path folder, std::string build);
+    // `folder` is made when the first entry is stored. `code` tells versions of the painting
+    // and synthesis code apart (see codeVersion()).
+    AssetCache(std::filesystem::path folder, std::string code);
 
-    // The build of the running program: the size and time of its executable file.
-    static std::string programBuild();
+    // The version of the painting and synthesis code this program was built from: a hash of
+    // paintingSources(), made when it was built.
+    static std::string codeVersion();
+    // The source files that hash covers, by their paths from the source folder.
+    static std::vector<std::string> paintingSources();
+    // `code` with the files painting also reads (the fonts) told apart by their path, size and
+    // time, so that a font file replaced paints afresh too.
+    static std::string withFiles(std::string code, const std::vector<std::string>& files);
 
     // The key of an asset: everything that decides its bytes.
     std::string key(std::string_view kind, const std::string& id, const Value& description) const;
@@ -56,7 +63,7 @@ class AssetCache {
     void note(std::string line);
 
     std::filesystem::path folder_;
-    std::string build_;
+    std::string code_;
     std::mutex mutex_;
     std::vector<std::string> notes_;
     bool unwritableNoted_ = false;
