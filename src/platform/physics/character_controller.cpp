@@ -4,6 +4,7 @@
 #include "platform/installed.h"
 #include "platform/physics/bullet.h"
 #include "platform/physics/physics_world_impl.h"
+#include "platform/scene/world.h"
 #include "platform/time.h"
 
 #include <algorithm>
@@ -461,6 +462,8 @@ CollisionFlags CharacterController::move(Vec3 motion, float seconds) {
     if (part) {
         CharacterMoveMemo question;
         question.rebuilds = world->rebuilds;
+        question.solidMoves = world->solidMoves;
+        question.members = entity().world().membersVersion();
         question.start = start;
         question.motion = motion;
         question.wasGrounded = wasGrounded;
@@ -491,16 +494,23 @@ CollisionFlags CharacterController::move(Vec3 motion, float seconds) {
 
 // The last move's answer holds when it was asked the same from the same place, and nothing
 // that its tests met, or could have met, has moved, come, gone or changed since.
-bool CharacterController::remembered(PhysicsWorld::Impl& world, const PhysicsPart& part,
+bool CharacterController::remembered(PhysicsWorld::Impl& world, PhysicsPart& part,
                                      const CharacterMoveMemo& question) const {
-    const CharacterMoveMemo* last = part.moveMemo.get();
+    CharacterMoveMemo* last = part.moveMemo.get();
     if (!last || last->rebuilds != question.rebuilds || last->start != question.start ||
         last->motion != question.motion || last->wasGrounded != question.wasGrounded ||
         last->center != question.center || last->slopeLimit != question.slopeLimit ||
         last->stepOffset != question.stepOffset || last->skinWidth != question.skinWidth)
         return false;
+    // Nothing solid moved anywhere, and no entity came, went or changed parents.
+    if (last->solidMoves == question.solidMoves && last->members == question.members)
+        return true;
     const Obstacles obstacles{part.object.get(), &entity()};
-    return SeenWithin::in(world.broadphase, obstacles, last->low, last->high) == last->seen;
+    if (SeenWithin::in(world.broadphase, obstacles, last->low, last->high) != last->seen)
+        return false;
+    last->solidMoves = question.solidMoves;
+    last->members = question.members;
+    return true;
 }
 
 Vec3 CharacterController::resolve(CharacterSweeper& sweeper, Vec3 start, Vec3 motion,

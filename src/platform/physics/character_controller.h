@@ -59,7 +59,7 @@ class CharacterController : public Collider {
     CollisionFlags move(Vec3 motion, float seconds);
     // Where the capsule ends from its place now; sets flags_.
     Vec3 resolve(CharacterSweeper& sweeper, Vec3 start, Vec3 motion, bool wasGrounded);
-    bool remembered(PhysicsWorld::Impl& world, const PhysicsPart& part,
+    bool remembered(PhysicsWorld::Impl& world, PhysicsPart& part,
                     const CharacterMoveMemo& question) const;
 
     CollisionFlags flags_ = CollisionFlags::None;

@@ -272,7 +272,10 @@ PhysicsPart* PhysicsWorld::Impl::characterPart(const CharacterController& c) {
 
 void PhysicsWorld::Impl::placeCharacter(PhysicsPart& part) {
     const auto& c = static_cast<const CharacterController&>(*part.collider);
-    part.object->setWorldTransform(characterWorld(c));
+    const btTransform placed = characterWorld(c);
+    if (!(placed == part.object->getWorldTransform()))
+        ++solidMoves;
+    part.object->setWorldTransform(placed);
     world.updateSingleAabb(part.object.get());
     part.lastPosition = part.entity->position();
     part.lastRotation = part.entity->rotation();

@@ -50,6 +50,11 @@ void PhysicsWorld::Impl::step(float dt) {
     simulationSeconds +=
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     stopFastBodies();
+    for (const auto& g : groups)
+        if (g->rigid && g->rigid->isActive() && !g->rigid->isStaticOrKinematicObject()) {
+            ++solidMoves; // Bullet may have moved it
+            break;
+        }
     writeBack();
     for (const auto& g : groups)
         if (g->vehicle)
@@ -81,11 +86,14 @@ void PhysicsWorld::Impl::syncTransforms(Sync what) {
             const btTransform frame = bodyWorld(*g.root, g.centerOfMass);
             if (b.isKinematic) {
                 // Bullet derives the kinematic body's velocity from this move.
+                if (!(frame == g.rigid->getWorldTransform()))
+                    ++solidMoves;
                 g.rigid->setWorldTransform(frame);
                 world.updateSingleAabb(g.rigid.get());
                 placeGhosts(g, frame);
             } else if (moved(p, q, g.lastPosition, g.lastRotation)) {
                 // A script moved the entity: the body jumps there, keeping its velocity.
+                ++solidMoves;
                 g.rigid->setWorldTransform(frame);
                 g.rigid->setInterpolationWorldTransform(frame);
                 g.rigid->activate(true);
@@ -111,7 +119,10 @@ void PhysicsWorld::Impl::syncTransforms(Sync what) {
                 placeCharacter(*part);
                 continue;
             }
-            part->object->setWorldTransform(colliderWorld(*part->collider));
+            const btTransform placed = colliderWorld(*part->collider);
+            if (!part->trigger && !(placed == part->object->getWorldTransform()))
+                ++solidMoves;
+            part->object->setWorldTransform(placed);
             world.updateSingleAabb(part->object.get());
             part->lastPosition = p;
             part->lastRotation = q;

@@ -50,8 +50,8 @@ struct CharacterMoveMemo {
                     (flags == o.flags && shape == o.shape && place == o.place));
         }
     };
-    // The question.
-    std::uint64_t rebuilds = 0;
+    // The question, and the counts of the world's changes when it was last found to hold.
+    std::uint64_t rebuilds = 0, solidMoves = 0, members = 0;
     Vec3 start{0}, motion{0};
     bool wasGrounded = false;
     Vec3 center{0};
@@ -157,6 +157,10 @@ struct PhysicsWorld::Impl {
     // Counts the reconciles that rebuilt Bullet objects: a character's remembered move holds
     // only while this stays (a new object may take a freed one's address).
     std::uint64_t rebuilds = 0;
+    // Counts the moves of solid objects (a placement that changed, a body awake after a step,
+    // a body's settings given anew): while neither count nor the scene's members changed, a
+    // character's remembered move holds without looking around it.
+    std::uint64_t solidMoves = 0;
     double simulationSeconds = 0;
     bool hitTriggers = true;
 

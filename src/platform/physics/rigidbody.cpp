@@ -25,6 +25,7 @@ float dampingOf(float perSecond) {
 
 void PhysicsWorld::Impl::applyBody(PhysicsGroup& g, const Rigidbody& b, bool reAdd) {
     btRigidBody& r = *g.rigid;
+    ++solidMoves;
     if (reAdd)
         world.removeRigidBody(&r);
     const float mass = b.isKinematic ? 0.0f : std::max(b.mass, 1e-4f);

@@ -97,6 +97,8 @@ class World {
     }
     // Components or entities came or went, or came to life: the typed queries look again.
     void membersChanged() { ++membersVersion_; }
+    // Changes whenever membersChanged() or treeChanged() was called.
+    std::uint64_t membersVersion() const { return membersVersion_; }
     // Lifecycle hooks: `c` came to life on an active entity, or stopped being there.
     void listen(Component& c);
     void unlisten(Component& c);
