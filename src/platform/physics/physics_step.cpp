@@ -71,6 +71,9 @@ void PhysicsWorld::Impl::syncTransforms(Sync what) {
     std::vector<const btRigidBody*> teleported;
     for (auto& gp : groups) {
         PhysicsGroup& g = *gp;
+        // Trigger volumes alone (a person's hit zones): nothing here for a character's move.
+        if (what == Sync::Solids && !g.rigid && g.solids.empty())
+            continue;
         if (!g.rootAlive())
             continue;
         if (g.rigid && g.body) {
