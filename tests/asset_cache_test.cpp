@@ -125,6 +125,25 @@ TEST_F(AssetCacheTest, ARebuildWithTheSamePaintersKeepsTheCacheAndAChangedPainte
     EXPECT_EQ(files(), 2u);
 }
 
+// Ahead of their loads, the pictures the cache lacks are painted into it; what it has is left.
+TEST_F(AssetCacheTest, TheFillerPaintsWhatTheCacheLacksAndLeavesWhatItHas) {
+    const std::vector<std::uint8_t> onePixel = {1, 0, 0, 0, 1, 0, 0, 0, 9, 8, 7, 6};
+    cache_->store(cache_->key("picture", "aim", crosshair_), onePixel);
+    const Value other = description("{kind: crosshair, color: [0, 0, 1]}");
+    platform::CacheFiller filler({{"aim", &crosshair_}, {"other", &other}});
+    filler.finish();
+    EXPECT_EQ(files(), 2u);
+    EXPECT_EQ(platform::paintPictureCached(crosshair_, "aim").rgba,
+              (std::vector<std::uint8_t>{9, 8, 7, 6}))
+        << "kept";
+    const auto file = cache_->fileOf(cache_->key("picture", "other", other));
+    const auto stored = fs::last_write_time(file);
+    EXPECT_EQ(platform::paintPictureCached(other, "other").rgba,
+              platform::paintPicture(other, "other").rgba);
+    EXPECT_EQ(fs::last_write_time(file), stored) << "read, not painted again";
+    EXPECT_THAT(cache_->takeNotes(), SizeIs(0));
+}
+
 TEST_F(AssetCacheTest, AFontFileReplacedPaintsAfresh) {
     const fs::path font = folder_ / "font.ttf";
     fs::create_directories(folder_);

@@ -348,6 +348,14 @@ int run(const Options& o) {
             return true;
         };
 
+        // Started after the first frame, so the start does not wait for it.
+        std::optional<platform::CacheFiller> filler;
+        const auto fillCache = [&] {
+            std::vector<std::pair<std::string, const platform::Value*>> pictures;
+            for (const std::string& id : engine.content().assetIds("picture"))
+                pictures.emplace_back(id, &engine.content().asset("picture", id));
+            filler.emplace(std::move(pictures));
+        };
         TimelinePlayer player(std::move(commands));
         bool drawnOnce = false;
         auto last = std::chrono::steady_clock::now();
@@ -380,6 +388,8 @@ int run(const Options& o) {
             if (window && !drawnOnce) { // start-up cost as a player feels it
                 drawnOnce = true;
                 platform::trace::Event("drawn").add("wall", secondsSinceStart()).emit();
+                if (cache)
+                    fillCache();
             }
             if (!player.afterFrame(engine, shoot))
                 break;

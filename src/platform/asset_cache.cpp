@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sys/resource.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -250,6 +251,35 @@ void logNotes() {
             log::dev(line);
 }
 } // namespace assetCache
+
+CacheFiller::CacheFiller(std::vector<std::pair<std::string, const Value*>> pictures)
+    : thread_([this, pictures = std::move(pictures)] {
+          // Below the game and the rasteriser's threads: it uses what they leave.
+          ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+          AssetCache* cache = assetCache::installed();
+          for (const auto& [id, description] : pictures) {
+              if (stop_ || !cache)
+                  return;
+              std::error_code ec;
+              if (fs::exists(cache->fileOf(cache->key("picture", id, *description)), ec))
+                  continue;
+              try {
+                  paintPictureCached(*description, id);
+              } catch (const std::exception&) {
+                  // A picture that cannot be painted is reported where it is drawn.
+              }
+          }
+      }) {}
+
+CacheFiller::~CacheFiller() {
+    stop_ = true;
+    finish();
+}
+
+void CacheFiller::finish() {
+    if (thread_.joinable())
+        thread_.join();
+}
 
 Image paintPictureCached(const Value& description, const std::string& id) {
     AssetCache* cache = assetCache::installed();

@@ -13,12 +13,15 @@
 #include "platform/render/image.h"
 #include "platform/scene/value.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -76,6 +79,24 @@ AssetCache* installed();
 // Logs what the installed cache noted (call it from the main thread).
 void logNotes();
 } // namespace assetCache
+
+// Paints into the installed cache, on a thread of its own at the lowest priority, each of
+// `pictures` (id and description, which must outlive it) that the cache lacks, so a later load
+// reads it rather than painting it while the player waits (a first start, or a build whose
+// painters changed). Stops after the picture in hand when destroyed.
+class CacheFiller {
+  public:
+    explicit CacheFiller(std::vector<std::pair<std::string, const Value*>> pictures);
+    ~CacheFiller();
+    CacheFiller(const CacheFiller&) = delete;
+    // Waits until every picture is in the cache.
+    void finish();
+    CacheFiller& operator=(const CacheFiller&) = delete;
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
 
 // paintPicture and synthesise, through the installed cache when there is one.
 Image paintPictureCached(const Value& description, const std::string& id);
