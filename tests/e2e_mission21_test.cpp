@@ -31,13 +31,14 @@ using testing_support::Post;
 const Vec3 kLectern{0, 0, 17.4f};
 const Vec3 kAvenue{0, 0, 0};
 
-// Who stands where in the speech: the leader, the one target, faces the crowd; his bodyguards,
-// whose hits count neither way, look out to either side, rifles ready; the crowd, innocents
-// all, face the lectern.
+// Who stands where in the speech: the leader, the one target, faces the crowd; his bodyguards
+// look out to either side, rifles ready; the crowd faces the lectern. Everyone but the leader
+// is an innocent: any death counts towards the one kill, so an untagged bodyguard shot first
+// would win the mission.
 std::vector<Post> posts() {
     std::vector<Post> out{{"Politician", "Target", kAvenue, false},
-                          {"Bodyguard1", "Untagged", {-8, 0, 0}, true},
-                          {"Bodyguard2", "Untagged", {8, 0, 0}, true}};
+                          {"Bodyguard1", "Innocent", {-8, 0, 0}, true},
+                          {"Bodyguard2", "Innocent", {8, 0, 0}, true}};
     for (int i = 1; i <= 14; ++i)
         out.push_back({"Listener" + std::to_string(i), "Innocent", kLectern, false});
     return out;

@@ -631,7 +631,8 @@ LOOKS = {
     },
     # Mission 21: the corrupt leader at the podium before his house, dressed as his portrait
     # (curly fair hair, glasses, the green shirt under a navy suit and a gold tie), and his
-    # bodyguards beside him in black suits and sunglasses, rifles low until the first shot.
+    # bodyguards beside him in black suits and sunglasses, rifles low until the first shot;
+    # they are innocents, so shooting one fails rather than counting as the kill.
     "politician": {
         "name": "Politician",
         "about": ("The corrupt leader, the target: a navy suit over a green shirt, a gold tie, "
@@ -652,9 +653,10 @@ LOOKS = {
     },
     "bodyguard": {
         "name": "Bodyguard",
-        "about": ("A bodyguard: a black suit, white shirt, black tie and sunglasses, a rifle "
+        "about": ("A bodyguard, an innocent (his death would count towards the one kill the "
+                  "mission wants): a black suit, white shirt, black tie and sunglasses, a rifle "
                   "whose muzzle flashes once the first shot is heard."),
-        "tag": "Untagged",
+        "tag": "Innocent",
         "skin": [0.62, 0.44, 0.32],
         "top": [0.07, 0.07, 0.08],
         "sleeves": [0.07, 0.07, 0.08],
