@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <system_error>
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -293,14 +294,19 @@ void ContentLibrary::readAheadNamedIn(const Value& doc) {
             } catch (const ContentError&) {
                 continue; // not a file of ours: whoever names it says so
             }
-            reads.emplace_back(
-                file, std::async(std::launch::async, [path, file]() -> std::optional<Value> {
+            std::future<std::optional<Value>> read;
+            try {
+                read = std::async(std::launch::async, [path, file]() -> std::optional<Value> {
                     try {
                         return readDocument(path, file);
                     } catch (const ContentError&) {
                         return std::nullopt;
                     }
-                }));
+                });
+            } catch (const std::system_error&) {
+                break; // no thread to be had: the rest is read when it is used
+            }
+            reads.emplace_back(file, std::move(read));
         }
         named.clear();
         for (auto& [file, read] : reads)
