@@ -6,8 +6,6 @@
 // through a win). At the first shot the bodyguards raise their rifles, fire and hold their
 // ground; everyone at the carpet stays put, and the passers-by walk on away from it.
 
-#include "core/missionStatusCheck.h"
-#include "sniper/AS_BulletHiter.h"
 #include "support/level_people.h"
 #include "support/sniper_mission.h"
 
@@ -29,17 +27,10 @@ INSTANTIATE_TEST_SUITE_P(Mission24, SniperMission,
                          testing_support::SeededName{});
 
 using platform::Vec3;
-using testing_support::degreesOff;
+using testing_support::Post;
 
-// Everyone at the carpet: the tag their hit zones carry, the point they face, and whether
-// they carry a rifle that fires once the first shot is heard.
-struct Post {
-    std::string name;
-    std::string tag;
-    Vec3 facing;
-    bool armed;
-};
-
+// Everyone at the carpet: the brothers face each other's way across it, the bodyguards look
+// out to either side with their rifles, the doorman faces the door's way.
 const std::vector<Post> kPosts{
     {"RobertBrother", "Target", {3, 0, 5}, false}, {"RobertBrother2", "Target", {-3, 0, 5}, false},
     {"Bodyguard1", "Innocent", {-6, 0, -6}, true}, {"Bodyguard2", "Innocent", {12, 0, -8}, true},
@@ -52,10 +43,6 @@ class Mission24People : public testing_support::LevelPeople {
   protected:
     void SetUp() override { load("Mission24"); }
 
-    bool firing(const std::string& who) {
-        const platform::Entity* flash = person(who).find("Pelvis/Torso/GuardRifle/MuzzleFlash");
-        return flash && flash->activeInHierarchy();
-    }
     float fromCarpet(const std::string& who) {
         Vec3 at = person(who).position() - kCarpet;
         at.y = 0;
@@ -64,44 +51,24 @@ class Mission24People : public testing_support::LevelPeople {
 };
 
 TEST_P(Mission24People, TheBrothersAreTheOnlyTargetsTheMissionCounts) {
-    int targets = 0;
-    std::vector<std::string> everyone;
-    for (const auto& post : kPosts)
-        everyone.push_back(post.name);
-    everyone.insert(everyone.end(), kPassersBy.begin(), kPassersBy.end());
-    for (const auto& name : everyone) {
-        const auto zones = person(name).getComponentsInChildren<game::AS_BulletHiter>();
-        EXPECT_EQ(zones.size(), 7u) << name;
-        const bool brother = name.starts_with("RobertBrother");
-        for (const auto* zone : zones)
-            EXPECT_EQ(zone->entity().tag(), brother ? "Target" : "Innocent")
-                << name << " " << zone->entity().name();
-        targets += brother;
-    }
-    const auto* status =
-        t_.engine.world().findByName("MissionStatus")->getComponent<game::missionStatusCheck>();
-    ASSERT_NE(status, nullptr);
-    EXPECT_EQ(status->EnemyCount, targets);
+    std::vector<Post> everyone = kPosts;
+    for (const auto& name : kPassersBy)
+        everyone.push_back({name, "Innocent", {}, false});
+    expectTargetsCounted(everyone);
 }
 
 TEST_P(Mission24People, AtTheFirstShotTheGuardsFireTheCarpetHoldsAndPassersByWalkOn) {
-    std::map<std::string, Vec3> before;
-    for (const auto& post : kPosts) {
-        EXPECT_LT(degreesOff(person(post.name), post.facing), 5.0f) << post.name;
-        EXPECT_FALSE(firing(post.name)) << post.name;
-        before[post.name] = person(post.name).position();
-    }
     std::map<std::string, float> away;
     for (const auto& name : kPassersBy)
         away[name] = fromCarpet(name);
-    alert();
-    run(30);
-    for (const auto& post : kPosts) {
-        const Vec3 moved = person(post.name).position() - before[post.name];
-        EXPECT_LT(glm::length(Vec3(moved.x, 0, moved.z)), 0.05f) << post.name;
-        EXPECT_LT(degreesOff(person(post.name), post.facing), 5.0f) << post.name;
-        EXPECT_EQ(firing(post.name), post.armed) << post.name;
-    }
+    std::map<std::string, Vec3> at;
+    for (const auto& post : kPosts)
+        at[post.name] = person(post.name).position();
+    expectPostsHeldThroughTheAlert(kPosts);
+    run(26);
+    // The carpet still holds half a minute on, when the passers-by are well away.
+    for (const auto& post : kPosts)
+        EXPECT_LT(glm::distance(person(post.name).position(), at[post.name]), 0.05f) << post.name;
     for (const auto& name : kPassersBy)
         EXPECT_GT(fromCarpet(name), away[name] + 20) << name << " did not walk away";
 }
