@@ -12,10 +12,17 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
-    if (argc < 2 || argc > 3) {
+    const std::string_view first = argc > 1 ? argv[1] : "";
+    if (first == "--help" || first == "-h") {
+        std::cout << "usage: paint_pictures OUT_DIR [CONTENT_DIR]\n";
+        return 0;
+    }
+    // A mistyped option is not taken for the folder to write into.
+    if (argc < 2 || argc > 3 || first.starts_with('-')) {
         std::cerr << "usage: paint_pictures OUT_DIR [CONTENT_DIR]\n";
         return 2;
     }
