@@ -315,19 +315,10 @@ void GuiRenderer::prepareStates(int width, int height) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &blank);
     setGlyphPageFilters();
-    width_ = width;
-    height_ = height;
     glViewport(0, 0, width, height);
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 1, 1);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    program_.use();
-    glUniform2f(uScreen_, static_cast<float>(width), static_cast<float>(height));
-    glUniform1i(program_.uniform("picture"), 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(vao_);
+    beginPass(width, height);
     const Rect pixel{0, static_cast<float>(height) - 1, 1, 1};
     for (const bool blend : {true, false}) {
         if (blend)
@@ -350,19 +341,23 @@ void GuiRenderer::prepareStates(int width, int height) {
     glUseProgram(0);
 }
 
-void GuiRenderer::draw(const std::vector<GuiElement>& elements, int width, int height) {
-    uploadPainted();
+void GuiRenderer::beginPass(int width, int height) {
     width_ = width;
     height_ = height;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     program_.use();
     glUniform2f(uScreen_, static_cast<float>(width), static_cast<float>(height));
     glUniform1i(program_.uniform("picture"), 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
+}
+
+void GuiRenderer::draw(const std::vector<GuiElement>& elements, int width, int height) {
+    uploadPainted();
+    beginPass(width, height);
+    glEnable(GL_BLEND);
     for (const GuiElement& e : elements) {
         if (!e.picture.empty()) {
             if (const GLuint texture = picture(e.picture)) {

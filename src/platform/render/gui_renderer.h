@@ -47,6 +47,9 @@ class GuiRenderer {
     void drawText(const GuiElement& e);
     // A picture drawn at `drawn` whose border colour is carried out to the screen's edges.
     void drawMask(const Rect& drawn, const Color& tint, GLuint texture);
+    // The GUI program, its screen size, blending rule and vertex array, for a pass over a
+    // `width` x `height` screen (blending itself is switched by the caller).
+    void beginPass(int width, int height);
     void quad(const Rect& rect, const Color& tint, GLuint texture, int mode, float degrees = 0,
               Vec4 uv = {0, 0, 1, 1});
 
