@@ -122,6 +122,35 @@ TEST_F(Sight, EveryActiveComponentOnTheEntityHearsAndAHandlerMayDestroyIt) {
     EXPECT_EQ(t.engine.world().findByName("Other"), nullptr);
 }
 
+// The listeners are found from a list the world keeps: one that joins a seen entity later
+// hears it at once, and the reports follow the tree as it is now.
+TEST_F(Sight, ListenersThatJoinLaterHearAndTheReportsFollowTheTreesOrder) {
+    told();
+    Entity& late = t.entity("Late");
+    late.setPosition({1, 0, 10});
+    late.addComponent<MeshRenderer>();
+    t.frames(2);
+    SightLog& lateLog = late.addComponent<SightLog>();
+    t.frames(1);
+    EXPECT_THAT(lateLog.told, ElementsAre("visible"));
+
+    struct NameLog : Component {
+        std::vector<std::string>* heard = nullptr;
+        void onVisible() override { heard->push_back(entity().name()); }
+    };
+    std::vector<std::string> heard;
+    Entity& a = t.entity("A");
+    Entity& b = t.entity("B");
+    for (Entity* e : {&a, &b}) {
+        e->setPosition({-1, 0, 10});
+        e->addComponent<MeshRenderer>();
+        e->addComponent<NameLog>().heard = &heard;
+    }
+    a.setParent(&b); // B now comes first, its child after it
+    t.frames(1);
+    EXPECT_THAT(heard, ElementsAre("B", "A"));
+}
+
 // The frustum test itself, for balls placed about the camera of the fixture.
 struct BallCase {
     const char* name;

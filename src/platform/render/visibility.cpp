@@ -67,13 +67,6 @@ std::vector<ViewVolume> volumes(const World& world, int width, int height) {
     return out;
 }
 
-// Whether a component on the entity hears the reports (one of unknown type may).
-bool listened(const Entity& e) {
-    return std::any_of(e.components().begin(), e.components().end(), [](const auto& c) {
-        return !c->removed() && (!c->type() || c->type()->hearsVisibility);
-    });
-}
-
 bool drawnByAny(const std::vector<ViewVolume>& views, const MeshRenderer& renderer) {
     return renderer.isActiveAndEnabled() &&
            std::any_of(views.begin(), views.end(),
@@ -93,21 +86,13 @@ struct Change {
     bool visible;
 };
 
-// Working out what the cameras draw costs as much as the rest of a frame: it is done only on
-// the entities where somebody listens, found by one walk of the tree that copies nothing.
-void collectListeners(Entity& e, std::vector<Entity*>& out) {
-    if (listened(e))
-        out.push_back(&e);
-    for (const auto& child : e.children())
-        collectListeners(*child, out);
-}
-
 } // namespace
 
+// Working out what the cameras draw costs as much as the rest of a frame: it is done only on
+// the entities where somebody listens (those on switched-off entities included, so that they
+// quietly turn invisible), which the world keeps in a list.
 void reportChanges(World& world, int width, int height) {
-    std::vector<Entity*> listeners;
-    for (const auto& root : world.roots())
-        collectListeners(*root, listeners);
+    const std::vector<Entity*> listeners = world.visibilityListeners();
     if (listeners.empty())
         return;
     const std::vector<ViewVolume> views = volumes(world, width, height);

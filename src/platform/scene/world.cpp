@@ -49,6 +49,24 @@ std::vector<Component*> World::merged(std::vector<const TypedMember*> members,
     return out;
 }
 
+namespace {
+struct HearsVisibility {}; // the key of the visibility listeners' list among the typed ones
+} // namespace
+
+std::vector<Entity*> World::visibilityListeners() const {
+    const auto& members = membersOfType(typeid(HearsVisibility), [](Component& c) -> void* {
+        return !c.type() || c.type()->hearsVisibility ? &c : nullptr;
+    });
+    std::vector<Entity*> out;
+    for (const TypedMember& m : members) {
+        // An entity's components come together in the list: one entry for it.
+        Entity* e = &m.component->entity();
+        if (!m.component->removed() && (out.empty() || out.back() != e))
+            out.push_back(e);
+    }
+    return out;
+}
+
 World::~World() {
     // Sequences refer to entities' scripts: end them before the entities go.
     for (const auto& root : roots_)

@@ -74,6 +74,10 @@ class World {
     // Every component that is one of the types Ts, in one list in tree order (each entity's
     // own in the order they were added), as each<T> finds them.
     template <class... Ts> std::vector<Component*> eachOfAny(bool includeInactive = false) const;
+    // Every entity, active or not, holding a component (enabled or not) that hears the visible
+    // and invisible reports, or one of unknown kind, which may: in tree order, from a list kept
+    // as each<T>'s are, so finding the few costs nothing while the tree's members stay.
+    std::vector<Entity*> visibilityListeners() const;
 
     // --- Dispatch ------------------------------------------------------------------------------
     // Calls `moment` on every active, enabled, started component that has it, in tree order,
