@@ -1,7 +1,13 @@
-# Writes OUT, a header with the version of the code that paints pictures and synthesises
-# sounds: a hash of those source files (SOURCES, separated by "|", paths from ROOT) and their
-# names. The asset cache keys its entries on it, so a build that leaves the painters alone keeps
-# the cache and one that changes them paints afresh. OUT is rewritten only when it changes.
+# Writes OUT, a header with the version of a part of the code: a hash of its source files
+# (SOURCES, separated by "|", paths from ROOT) and their names, as k<NAME>Version and
+# k<NAME>Sources (NAME "Painting" unless given; WHAT says what the sources do). The caches key
+# their entries on it (the asset cache on the painters, the parsed-content cache on the
+# readers), so a build that leaves those files alone keeps the cache and one that changes them
+# makes it afresh. OUT is rewritten only when it changes.
+if(NOT NAME)
+  set(NAME "Painting")
+  set(WHAT "painting and synthesis")
+endif()
 string(REPLACE "|" ";" files "${SOURCES}")
 list(SORT files)
 set(listing "")
@@ -16,10 +22,10 @@ string(SHA256 version "${listing}")
 set(header "#pragma once
 // Made by cmake/painting_version.cmake at build time: do not edit.
 namespace platform::generated {
-// A hash of the painting and synthesis sources below.
-inline constexpr char kPaintingVersion[] = \"${version}\";
+// A hash of the ${WHAT} sources below.
+inline constexpr char k${NAME}Version[] = \"${version}\";
 // Their paths from the source folder, one a line.
-inline constexpr char kPaintingSources[] = \"${names}\";
+inline constexpr char k${NAME}Sources[] = \"${names}\";
 } // namespace platform::generated
 ")
 set(old "")

@@ -16,6 +16,7 @@
 #include "platform/render/image.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
+#include "platform/scene/parsed_cache.h"
 #include "platform/trace.h"
 
 #include <charconv>
@@ -270,6 +271,16 @@ int run(const Options& o) {
     }
 
     try {
+        // Content files as an earlier run read them (headless too: a playthrough reads its
+        // level and prefabs, and the start reads the catalogues and language tables).
+        std::optional<platform::ParsedCache> parsed;
+        struct ParsedReset {
+            ~ParsedReset() { platform::parsedCache::install(nullptr); }
+        } parsedReset;
+        if (const auto folder = platform::AssetCache::defaultFolder()) {
+            parsed.emplace(*folder);
+            platform::parsedCache::install(&*parsed);
+        }
         platform::EngineOptions eo;
         eo.contentDir = contentDir();
         eo.dataDir = o.dataDir;
@@ -385,6 +396,7 @@ int run(const Options& o) {
             player.beforeFrame(engine, frameEnd);
             engine.runFrame(dt);
             platform::assetCache::logNotes();
+            platform::parsedCache::logNotes();
             if (window && !drawnOnce) { // start-up cost as a player feels it
                 drawnOnce = true;
                 platform::trace::Event("drawn").add("wall", secondsSinceStart()).emit();

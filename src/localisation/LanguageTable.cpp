@@ -2,6 +2,7 @@
 
 #include "localisation/ConstantStrings.h"
 #include "platform/content_error.h"
+#include "platform/scene/parsed_cache.h"
 #include "platform/utf8.h"
 
 #include <yaml-cpp/depthguard.h>
@@ -278,7 +279,55 @@ LanguageTable LanguageTable::load(const std::filesystem::path& file,
     in.read(yaml.data(), static_cast<std::streamsize>(yaml.size()));
     if (!in || in.gcount() != static_cast<std::streamsize>(yaml.size()))
         throw ContentError(name, 0, "", "could not read the language table");
-    return parse(yaml, name, expectedTable);
+    platform::ParsedCache* cache = platform::parsedCache::installed();
+    if (!cache)
+        return parse(yaml, name, expectedTable);
+    // A table checked by an earlier run from these very bytes is kept as its texts.
+    const std::filesystem::path slot = std::filesystem::absolute(file, error);
+    if (const auto cached = cache->load("language table", slot, yaml))
+        if (auto table = fromCached(*cached, expectedTable))
+            return std::move(*table);
+    LanguageTable table = parse(yaml, name, expectedTable); // a fault throws: nothing is kept
+    cache->store("language table", slot, yaml, table.toCached());
+    return table;
+}
+
+platform::Value LanguageTable::toCached() const {
+    const auto scalar = [](const std::string& text) {
+        platform::Value v;
+        v.kind = platform::Value::Kind::Scalar;
+        v.scalar = text;
+        return v;
+    };
+    platform::Value texts;
+    texts.kind = platform::Value::Kind::List;
+    for (const std::string& text : texts_)
+        texts.items.push_back(scalar(text));
+    platform::Value v;
+    v.kind = platform::Value::Kind::List;
+    v.items = {scalar(language_), scalar(table_), std::move(texts)};
+    return v;
+}
+
+std::optional<LanguageTable> LanguageTable::fromCached(const platform::Value& v,
+                                                       std::optional<std::string_view> expected) {
+    using Kind = platform::Value::Kind;
+    if (v.kind != Kind::List || v.items.size() != 3 || v.items[0].kind != Kind::Scalar ||
+        v.items[1].kind != Kind::Scalar || v.items[2].kind != Kind::List ||
+        v.items[2].items.size() != languageTableKeys().size())
+        return std::nullopt;
+    // Asked for another table than the file names: the check says so, as it always did.
+    if (expected && v.items[1].scalar != *expected)
+        return std::nullopt;
+    LanguageTable table;
+    table.language_ = v.items[0].scalar;
+    table.table_ = v.items[1].scalar;
+    for (const platform::Value& text : v.items[2].items) {
+        if (text.kind != Kind::Scalar)
+            return std::nullopt;
+        table.texts_.push_back(text.scalar);
+    }
+    return table;
 }
 
 LanguageTable LanguageTable::parse(std::string_view yaml, const std::string& file,

@@ -3,6 +3,8 @@
 // same 219 texts. A table is checked completely when it loads, so a bad file stops the game at
 // start-up with the file, line and key named instead of showing a wrong or empty text later.
 
+#include "platform/scene/value.h"
+
 #include <array>
 #include <cstddef>
 #include <filesystem>
@@ -59,6 +61,10 @@ class LanguageTable {
 
   private:
     LanguageTable() = default;
+    // The checked table as the content cache keeps it, and back (nothing when it is not one).
+    platform::Value toCached() const;
+    static std::optional<LanguageTable> fromCached(const platform::Value& v,
+                                                   std::optional<std::string_view> expected);
 
     std::string language_;
     std::string table_;

@@ -1,6 +1,7 @@
 #include "platform/scene/content.h"
 
 #include "platform/installed.h"
+#include "platform/scene/parsed_cache.h"
 
 #include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
@@ -242,7 +243,7 @@ Value readDocument(const fs::path& path, const std::string& relative) {
     text << in.rdbuf();
     if (!in && !in.eof())
         throw ContentError(relative, 0, "", "cannot be read");
-    return parseYaml(text.str(), relative);
+    return parseYamlCached(text.str(), relative, path);
 }
 
 // Every text in `v` that could name a content file: the prefabs, clips and the like.
