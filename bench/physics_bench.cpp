@@ -1,8 +1,8 @@
 // A level's whole frame with no drawing (SimFrame) set against the Bullet steps inside those
 // same frames (BulletOnly): the gap is what scripts, animation, the GUI and the physics
 // wrapper cost around Bullet. Mission 5 is the busiest sniper level, played for a minute with
-// a shot every ten seconds; mission 4 the busiest car ride (of missions 1 to 4 it has the
-// highest frame p99), played as its win playthrough plays it.
+// a shot every ten seconds; mission 21 the largest crowd; mission 4 the busiest car ride (of
+// missions 1 to 4 it has the highest frame p99), played as its win playthrough plays it.
 
 #include "sniper/GunHanddle.h"
 #include "support/level.h"
@@ -92,6 +92,13 @@ BENCHMARK_CAPTURE(SimFrame, Mission17, std::string("Mission17"))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 BENCHMARK_CAPTURE(SimFrame, Mission18, std::string("Mission18"))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+// The crowd of seventeen (fourteen listeners, the leader and his two guards).
+BENCHMARK_CAPTURE(SimFrame, Mission21, std::string("Mission21"))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK_CAPTURE(BulletOnly, Mission21, std::string("Mission21"))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 BENCHMARK_CAPTURE(SimFrame, Mission04, std::string("Mission04"))

@@ -264,7 +264,12 @@ void PhysicsWorld::Impl::checkCharacterShapes() {
 }
 
 PhysicsPart* PhysicsWorld::Impl::characterPart(const CharacterController& c) {
-    checkCharacterShapes();
+    // A move takes up its own controller's new size; another's comes with that one's own
+    // move or the next step, as ray casts see it. Looking at every controller before every
+    // move would cost the square of the crowd.
+    if (const auto it = characters.find(&c);
+        it != characters.end() && it->second->group->shapeKey != characterShapeKey(c))
+        dirty = true;
     reconcile();
     const auto it = characters.find(&c);
     return it == characters.end() ? nullptr : it->second;
