@@ -59,9 +59,11 @@ void main() {
 
 // Lit in linear space; every colour uniform arrives linear already, pictures are decoded here.
 // Compiled in variants: TEXTURED (a picture), LIGHTS (spot or point lights reach the mesh),
-// SEE_THROUGH (blended), ENCODE_SRGB (the shader writes sRGB itself; otherwise the framebuffer
-// encodes). A variant leaves out what its meshes do not need: at 1080p without a GPU every
-// instruction is paid two million times a frame.
+// SEE_THROUGH (blended). A variant leaves out what its meshes do not need: at 1080p without a
+// GPU every instruction is paid two million times a frame.
+// The shader writes sRGB itself, from three square roots (within 0.4 of a level of the exact
+// curve): a software rasteriser encoding on write (GL_FRAMEBUFFER_SRGB) costs a seventh of the
+// frame more.
 const char* const kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -85,7 +87,9 @@ vec3 toLinear(vec3 c) {
 }
 vec3 toSrgb(vec3 c) {
     c = clamp(c, 0.0, 1.0);
-    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+    vec3 r2 = sqrt(c), r4 = sqrt(r2), r8 = sqrt(r4);
+    vec3 curve = 0.585122381 * r2 + 0.783140355 * r4 - 0.368262736 * r8;
+    return mix(c * 12.92, curve, step(vec3(0.0031308), c));
 }
 
 void main() {
@@ -123,11 +127,7 @@ void main() {
     // Exponential squared fog by distance from the camera.
     float fd = uFogColor.w * distance(vWorld, uCameraPos.xyz);
     c = mix(uFogColor.rgb, c, exp(-fd * fd));
-#ifdef ENCODE_SRGB
     c = toSrgb(c);
-#else
-    c = clamp(c, 0.0, 1.0);
-#endif
 #ifdef SEE_THROUGH
     fragColor = vec4(c, albedo.a);
 #else
@@ -393,7 +393,7 @@ void pointInstances(std::size_t first) {
 }
 
 struct MeshVariant {
-    bool textured, lights, seeThrough, encodeSrgb;
+    bool textured, lights, seeThrough;
 };
 
 std::string meshSource(const MeshVariant& v, const char* body) {
@@ -404,23 +404,7 @@ std::string meshSource(const MeshVariant& v, const char* body) {
         source += "#define LIGHTS\n";
     if (v.seeThrough)
         source += "#define SEE_THROUGH\n";
-    if (v.encodeSrgb)
-        source += "#define ENCODE_SRGB\n";
     return source + kFrameBlock + body;
-}
-
-// Whether what is drawn now lands in a framebuffer that encodes sRGB when asked to.
-bool framebufferEncodesSrgb() {
-    GLint bound = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
-    GLint encoding = GL_LINEAR;
-    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER,
-                                          bound ? GL_COLOR_ATTACHMENT0 : GL_BACK_LEFT,
-                                          GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING, &encoding);
-    const bool srgb = glGetError() == GL_NO_ERROR && encoding == GL_SRGB;
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    return srgb;
 }
 
 } // namespace
@@ -429,10 +413,9 @@ SceneRenderer::MeshProgram& SceneRenderer::meshProgram(unsigned variant) {
     MeshProgram& m = meshPrograms_[variant];
     if (m.program)
         return m;
-    // Blending stays in sRGB space, as it always was, so see-through meshes encode themselves.
+    // Blending stays in sRGB space, as it always was.
     const MeshVariant v{(variant & kTextured) != 0, (variant & kLights) != 0,
-                        (variant & kSeeThrough) != 0,
-                        (variant & kSeeThrough) != 0 || !srgbFramebuffer_};
+                        (variant & kSeeThrough) != 0};
     const std::string vertex = meshSource(v, kMeshVertex);
     const std::string fragment = meshSource(v, kMeshFragment);
     m.program = std::make_unique<GlProgram>(vertex.c_str(), fragment.c_str());
@@ -453,8 +436,8 @@ SceneRenderer::MeshProgram& SceneRenderer::meshProgram(unsigned variant) {
 }
 
 SceneRenderer::SceneRenderer(PictureTextures textures)
-    : textures_(std::move(textures)), srgbFramebuffer_(framebufferEncodesSrgb()),
-      skyProgram_(kSkyVertex, kSkyFragment), effectProgram_(kEffectVertex, kEffectFragment) {
+    : textures_(std::move(textures)), skyProgram_(kSkyVertex, kSkyFragment),
+      effectProgram_(kEffectVertex, kEffectFragment) {
     glGenBuffers(1, &frameBlock_);
     const GlProgram& s = skyProgram_;
     sky_ = {s.uniform("uInverseViewProj"), s.uniform("uTop"), s.uniform("uBottom"),
@@ -545,7 +528,6 @@ void SceneRenderer::draw(const World& world, int width, int height) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_FRAMEBUFFER_SRGB);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
     glFrontFace(GL_CCW);
@@ -591,7 +573,6 @@ bool SceneRenderer::prepare(const World& world, int width, int height) {
     glActiveTexture(GL_TEXTURE0);
     for (const unsigned v : variants)
         prepareMesh(v);
-    glDisable(GL_FRAMEBUFFER_SRGB);
     glBindTexture(GL_TEXTURE_2D, 0);
 
     if (sky) {
@@ -644,13 +625,10 @@ void SceneRenderer::prepareMesh(unsigned variant) {
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
     if (variant & kSeeThrough) {
-        glDisable(GL_FRAMEBUFFER_SRGB);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
     } else {
-        if (srgbFramebuffer_)
-            glEnable(GL_FRAMEBUFFER_SRGB);
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
     }
@@ -876,11 +854,8 @@ void SceneRenderer::drawCamera(const Camera& camera, const SceneFrame& frame, in
 
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    if (srgbFramebuffer_)
-        glEnable(GL_FRAMEBUFFER_SRGB);
     for (const Batch& batch : opaqueBatches)
         drawBatch(batch);
-    glDisable(GL_FRAMEBUFFER_SRGB);
 
     if (camera.clear == CameraClear::Skybox) {
         drawSky(glm::inverse(camera.viewProjection(width, height)), camera.farClip, frame);

@@ -4,12 +4,11 @@
 // holds. Opaque meshes first, then the see-through ones (alpha below 1) from far to near with
 // blending. Lighting: the first directional light (or a default sun), up to four spot or point
 // lights per mesh, the scene's ambient light with a hint of sky above and ground below, and
-// its fog. Colours are lit in linear space and written back as sRGB (by the framebuffer where
-// it can, else by the shader). Opaque meshes are drawn from near to far so the depth test
-// spares the hidden pixels their shading, and the sky after them where nothing covers it.
-// Particles and lines
-// come last: unlit camera-facing pieces in their own colours, blended from far to near,
-// hidden by what is nearer but hiding nothing themselves.
+// its fog. Colours are lit in linear space and written as sRGB by the shader. Opaque meshes
+// are drawn from near to far so the depth test spares the hidden pixels their shading, and the
+// sky after them where nothing covers it. Particles and lines come last: unlit camera-facing
+// pieces in their own colours, blended from far to near, hidden by what is nearer but hiding
+// nothing themselves.
 
 #include "platform/math.h"
 #include "platform/render/gl_program.h"
@@ -74,8 +73,6 @@ class SceneRenderer {
     PictureTextures textures_;
     // Made on first use: most scenes need two or three of the eight.
     std::array<MeshProgram, 8> meshPrograms_{};
-    // Whether the framebuffer encodes sRGB on write (GL_FRAMEBUFFER_SRGB works on it).
-    bool srgbFramebuffer_ = false;
     // The mesh variants (bit per variant), the sky and the particles drawn with so far.
     unsigned preparedVariants_ = 0;
     bool skyPrepared_ = false, effectsPrepared_ = false;
