@@ -74,15 +74,20 @@ struct Obstacles {
     }
 };
 
-// Every object whose bounds meet the box, but the controller's own, by address.
+// Every object whose bounds meet the box that the move's tests would meet, by address: what
+// they pass over (trigger volumes, the controller's own tree) cannot change the answer until
+// it is met, and then it joins the list.
 struct SeenWithin : btBroadphaseAabbCallback {
     const Obstacles& obstacles;
     std::vector<CharacterMoveMemo::Seen> seen;
 
     explicit SeenWithin(const Obstacles& o) : obstacles(o) {}
     bool process(const btBroadphaseProxy* proxy) override {
-        if (proxy->m_clientObject != obstacles.self)
-            seen.push_back(obstacles.seen(*proxy));
+        if (proxy->m_clientObject == obstacles.self)
+            return true;
+        CharacterMoveMemo::Seen s = obstacles.seen(*proxy);
+        if (s.sweeps || s.overlaps)
+            seen.push_back(s);
         return true;
     }
     static std::vector<CharacterMoveMemo::Seen> in(btBroadphaseInterface& broadphase,
@@ -105,13 +110,25 @@ constexpr float kClear = 0.005f;
 struct Bounds {
     btVector3 low, high;
 
-    bool reaches(const btCollisionObject& o) const {
-        btVector3 a, b;
-        o.getCollisionShape()->getAabb(o.getWorldTransform(), a, b);
-        return a.x() <= high.x() + kClear && a.y() <= high.y() + kClear &&
-               a.z() <= high.z() + kClear && b.x() >= low.x() - kClear &&
-               b.y() >= low.y() - kClear && b.z() >= low.z() - kClear;
+    static Bounds of(const btCollisionObject& o) {
+        Bounds b;
+        o.getCollisionShape()->getAabb(o.getWorldTransform(), b.low, b.high);
+        return b;
     }
+    bool reaches(const Bounds& o) const {
+        return o.low.x() <= high.x() + kClear && o.low.y() <= high.y() + kClear &&
+               o.low.z() <= high.z() + kClear && o.high.x() >= low.x() - kClear &&
+               o.high.y() >= low.y() - kClear && o.high.z() >= low.z() - kClear;
+    }
+    bool reaches(const btCollisionObject& o) const { return reaches(of(o)); }
+};
+
+// An object near a move, as its sweeps see it: nothing else moves while the capsule does,
+// so whether they may meet it and its bounds are found once for all of them.
+struct Nearby {
+    btCollisionObject* object;
+    bool sweeps; // the sweeps' groups filter and the obstacles take it
+    Bounds box;
 };
 
 struct Hit {
@@ -141,6 +158,8 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
         return ConvexResultCallback::needsCollision(proxy) && obstacles.accepts(o) &&
                untilHit().reaches(*o);
     }
+    // needsCollision() for an object whose answers are known.
+    bool needs(const Nearby& n) const { return n.sweeps && untilHit().reaches(n.box); }
     // Only a hit earlier than the one found counts: the capsule's box until then (the street
     // below the paving a guard lands on is out of its reach).
     Bounds untilHit() const {
@@ -327,16 +346,21 @@ class CharacterSweeper {
     // would there.
     void gatherAround(Vec3 at, float reach) {
         struct Gather : btBroadphaseAabbCallback {
-            std::vector<btCollisionObject*>& out;
-            const btCollisionObject* self;
-            Gather(std::vector<btCollisionObject*>& o, const btCollisionObject* s)
-                : out(o), self(s) {}
+            std::vector<Nearby>& out;
+            const Obstacles& obstacles;
+            Gather(std::vector<Nearby>& o, const Obstacles& ob) : out(o), obstacles(ob) {}
             bool process(const btBroadphaseProxy* proxy) override {
-                if (proxy->m_clientObject != self)
-                    out.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+                if (proxy->m_clientObject == obstacles.self)
+                    return true;
+                auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                // As SweepCallback's groups (CharacterFilter, meeting every group) filter it.
+                const bool filtered =
+                    (proxy->m_collisionFilterGroup & btBroadphaseProxy::AllFilter) != 0 &&
+                    (btBroadphaseProxy::CharacterFilter & proxy->m_collisionFilterMask) != 0;
+                out.push_back({o, filtered && obstacles.accepts(o), Bounds::of(*o)});
                 return true;
             }
-        } gather(nearby_, &object_);
+        } gather(nearby_, obstacles_);
         btVector3 low, high;
         shape_.getAabb(place(at), low, high);
         const btVector3 grow(reach + kMemoMargin, reach + kMemoMargin, reach + kMemoMargin);
@@ -369,12 +393,13 @@ class CharacterSweeper {
                          cover(from + motion), toBt(motion));
         // As Bullet's own sweep does it, over the objects it would hand over, in its order.
         const btTransform start = place(from), end = place(from + motion);
-        for (btCollisionObject* o : nearby_) {
+        for (const Nearby& n : nearby_) {
             if (cb.m_closestHitFraction == 0)
                 break;
-            if (cb.needsCollision(o->getBroadphaseHandle()))
-                btCollisionWorld::objectQuerySingle(&shape_, start, end, o, o->getCollisionShape(),
-                                                    o->getWorldTransform(), cb, 0);
+            if (cb.needs(n))
+                btCollisionWorld::objectQuerySingle(&shape_, start, end, n.object,
+                                                    n.object->getCollisionShape(),
+                                                    n.object->getWorldTransform(), cb, 0);
         }
         return cb.hit;
     }
@@ -408,7 +433,7 @@ class CharacterSweeper {
     Obstacles obstacles_;
     float cosLimit_;
     float halfHeight_;
-    std::vector<btCollisionObject*> nearby_;
+    std::vector<Nearby> nearby_;
     btVector3 low_{BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT};
     btVector3 high_{-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT};
 };
@@ -471,18 +496,25 @@ CollisionFlags CharacterController::move(Vec3 motion, float seconds) {
         question.slopeLimit = slopeLimit;
         question.stepOffset = stepOffset;
         question.skinWidth = skinWidth;
-        if (!remembered(*world, *part, question)) {
+        if (remembered(*world, *part, question)) {
+            end = part->moveMemo->end;
+            flags_ = static_cast<CollisionFlags>(part->moveMemo->flags);
+        } else {
             CharacterSweeper sweeper(*this, *world, *part);
-            question.end = resolve(sweeper, start, motion, wasGrounded);
-            question.flags = static_cast<unsigned>(flags_);
-            question.low = sweeper.low();
-            question.high = sweeper.high();
-            question.seen =
-                SeenWithin::in(world->broadphase, sweeper.obstacles(), question.low, question.high);
-            part->moveMemo = std::make_unique<CharacterMoveMemo>(std::move(question));
+            end = resolve(sweeper, start, motion, wasGrounded);
+            // Only a move that stayed where it was can be asked again from the same place: a
+            // walker's never is, so what lay around it is not worth noting.
+            part->moveMemo.reset();
+            if (end == start) {
+                question.end = end;
+                question.flags = static_cast<unsigned>(flags_);
+                question.low = sweeper.low();
+                question.high = sweeper.high();
+                question.seen = SeenWithin::in(world->broadphase, sweeper.obstacles(), question.low,
+                                               question.high);
+                part->moveMemo = std::make_unique<CharacterMoveMemo>(std::move(question));
+            }
         }
-        end = part->moveMemo->end;
-        flags_ = static_cast<CollisionFlags>(part->moveMemo->flags);
     }
     entity().setPosition(entity().position() + (end - start));
     if (part)
