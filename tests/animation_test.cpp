@@ -416,7 +416,7 @@ TEST(AnimationClipFaults, APathThatNamesNoChildFailsWhenTheModelBindsIt) {
 // Draws the cameras with the scene renderer, as the window build does.
 class SceneDrawer final : public FrameDrawer {
   public:
-    void drawCameras(const World& world) override { scene_.draw(world, 64, 64); }
+    void drawCameras(const World& world, const GuiSystem&) override { scene_.draw(world, 64, 64); }
     void drawGui(const GuiSystem&) override {}
 
   private:

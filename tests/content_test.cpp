@@ -385,7 +385,7 @@ TEST(ContentLoad, ALoadTellsThePicturesItNamesOnce) {
                          "prefabs/spawned.yaml}}]\n"
                          "  - name: B\n    components: [{Holder: {icon: icon.a}}]\n");
     struct Drawer final : platform::FrameDrawer {
-        void drawCameras(const platform::World&) override {}
+        void drawCameras(const platform::World&, const platform::GuiSystem&) override {}
         void drawGui(const platform::GuiSystem&) override {}
         void preparePictures(const std::vector<std::string>& ids) override { asked.push_back(ids); }
         std::vector<std::vector<std::string>> asked;

@@ -630,6 +630,81 @@ TEST_F(Rifle, OverlaysShowTheHipCrosshairOrTheScopeWithItsOffsetLabel) {
     EXPECT_EQ(drawn("Gun.OffsetLabel"), nullptr);
 }
 
+// Before the cameras draw, the rifle tells the GUI where its scope will hide the view; on every
+// frame that is exactly the scope its GUI pass then draws, so the cameras leave out only what
+// the scope hides, and nothing when it is not drawn.
+TEST_F(Rifle, TheScopeIsDeclaredAheadExactlyWhenAndWhereItIsDrawn) {
+    struct Drawer final : FrameDrawer {
+        std::vector<GuiElement> declared, drawnScopes;
+        void drawCameras(const World&, const GuiSystem& gui) override { declared = gui.covers(); }
+        void drawGui(const GuiSystem& gui) override {
+            drawnScopes.clear();
+            for (const GuiElement& e : gui.frame())
+                if (e.name == "Gun.CrosshairZoom")
+                    drawnScopes.push_back(e);
+        }
+    } drawer;
+    Rig r = build();
+    t.engine.setDrawer(&drawer);
+    struct Case {
+        const char* name;
+        std::function<void(Rig&)> set, undo;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"at the hip", [](Rig&) {}, [](Rig&) {}, false},
+        {"through the scope", [](Rig& g) { g.gun->Zooming = true; },
+         [](Rig& g) { g.gun->Zooming = false; }, true},
+        {"paused",
+         [&](Rig& g) {
+             g.gun->Zooming = true;
+             t.engine.clock().setPaused(true);
+         },
+         [&](Rig& g) {
+             g.gun->Zooming = false;
+             t.engine.clock().setPaused(false);
+         },
+         false},
+        {"the view camera off (the bullet camera's turn)",
+         [](Rig& g) {
+             g.gun->Zooming = true;
+             g.camera->setEnabled(false);
+         },
+         [](Rig& g) {
+             g.gun->Zooming = false;
+             g.camera->setEnabled(true);
+         },
+         false},
+        {"the rifle switched off",
+         [](Rig& g) {
+             g.gun->Zooming = true;
+             g.gun->Active = false;
+         },
+         [](Rig& g) {
+             g.gun->Zooming = false;
+             g.gun->Active = true;
+         },
+         false},
+        {"no scope picture", [](Rig& g) { g.gun->Zooming = true, g.gun->CrosshairZoom = {}; },
+         [](Rig& g) { g.gun->Zooming = false, g.gun->CrosshairZoom = {"scope.view"}; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set(r);
+        t.frames(1);
+        ASSERT_EQ(drawer.drawnScopes.size(), c.shown ? 1u : 0u);
+        ASSERT_EQ(drawer.declared.size(), drawer.drawnScopes.size());
+        if (c.shown) {
+            EXPECT_EQ(drawer.declared[0].picture, drawer.drawnScopes[0].picture);
+            EXPECT_EQ(drawer.declared[0].drawn, drawer.drawnScopes[0].drawn);
+            EXPECT_EQ(drawer.declared[0].fit, PictureFit::Mask);
+        }
+        c.undo(r);
+    }
+    EXPECT_TRUE(t.engine.gui().covers().empty()) << "a declaration lasts until the GUI pass";
+    t.engine.setDrawer(nullptr);
+}
+
 TEST_F(Rifle, CrosshairDrawsItsPictureAtThePaintersSizeCentred) {
     auto& mark = t.entity("Mark").addComponent<game::Crosshair>();
     mark.CrosshairImg = {"crosshair.plain"}; // no size given: the kind's natural 64 x 64

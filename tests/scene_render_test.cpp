@@ -262,6 +262,20 @@ class SceneRender : public ::testing::Test {
     }
     void draw() {
         renderer_->draw(world(), kSize, kSize);
+        readBack();
+    }
+    // Draws over a screen of `fill` (as drawn, sRGB) within `clip` only; or, with `redraw`,
+    // then draws again whole as the frame does when the cover is not drawn after all.
+    void drawClipped(Rgb fill, platform::PixelBox clip, bool redraw = false) {
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(float(fill.r) / 255, float(fill.g) / 255, float(fill.b) / 255, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        renderer_->draw(world(), kSize, kSize, clip);
+        if (redraw)
+            renderer_->redraw(world(), kSize, kSize);
+        readBack();
+    }
+    void readBack() {
         ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         pixels_.assign(std::size_t(kSize) * kSize * 4, 0);
         glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
@@ -386,6 +400,63 @@ TEST_F(SceneRender, ClearFlagsAndViewports) {
     draw();
     EXPECT_LE(at(236, 128).distance(bytes({0.9f, 0.9f, 0.1f, 1})), 4) << at(236, 128);
     EXPECT_LE(at(20, 128).distance(bytes(left.background)), 2) << at(20, 128);
+}
+
+// Under a scope's surround the cameras draw only the lens's box: there every pixel is as in a
+// whole draw (each camera keeps its own projection), outside it the screen is untouched, and
+// the meshes count as drawn as in a whole draw, even by a camera whose part of the screen is
+// all hidden. Drawn again whole, the frame is the whole draw and the drawn
+// marks stay.
+TEST_F(SceneRender, ADrawClippedToABoxIsTheWholeDrawThereAndLeavesTheRestAlone) {
+    struct Case {
+        const char* name;
+        platform::PixelBox clip;
+    };
+    const Case cases[] = {
+        {"the middle", {70, 60, 190, 200}},
+        {"across the cameras' border", {100, 0, 180, kSize}},
+        {"beyond the screen", {-20, -20, kSize + 20, 40}},
+        {"nothing", {0, 0, 0, 0}},
+    };
+    plainSky({0.2f, 0.3f, 0.9f, 1});
+    Camera& scene = camera();
+    scene.viewport = {0, 0, 0.5f, 1};
+    Camera& right = camera({0, 0.5f, 0}, {0, 10, 0}); // the second camera's own view
+    right.viewport = {0.5f, 0, 0.5f, 1};
+    right.depth = 1;
+    right.clear = CameraClear::SolidColor;
+    right.background = {0.3f, 0.6f, 0.2f, 1};
+    const MeshRenderer& box = mesh(PrimitiveMesh::Box, {0, 0, 3}, {1, 0, 0, 1});
+    mesh(PrimitiveMesh::Sphere, {0.6f, 0.2f, 2}, {0.9f, 0.8f, 0.2f, 0.5f});
+    MeshRenderer& unseen = mesh(PrimitiveMesh::Box, {0, 0, 4}, {0, 1, 0, 1});
+    unseen.entity().setLayer(7);
+    scene.cullingMask = right.cullingMask = ~(1 << 7);
+    draw();
+    const std::vector<std::uint8_t> whole = pixels_;
+    const Rgb fill{255, 0, 255};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drawClipped(fill, c.clip);
+        const long long pass = MeshRenderer::drawPasses;
+        EXPECT_EQ(box.drawnInPass, pass);
+        EXPECT_LT(unseen.drawnInPass, pass) << "on a layer no camera draws";
+        long wrong = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const bool inside =
+                    x >= c.clip.x0 && x < c.clip.x1 && y >= c.clip.y0 && y < c.clip.y1;
+                const std::uint8_t* w = &whole[(std::size_t(y) * kSize + x) * 4];
+                const Rgb want = inside ? Rgb{w[0], w[1], w[2]} : fill;
+                wrong += at(x, y).distance(want) == 0 ? 0 : 1;
+            }
+        EXPECT_EQ(wrong, 0);
+
+        drawClipped(fill, c.clip, true);
+        EXPECT_EQ(pixels_, whole);
+        EXPECT_EQ(MeshRenderer::drawPasses, pass + 1) << "a redraw is no pass of its own";
+        EXPECT_EQ(box.drawnInPass, pass + 1);
+        EXPECT_LT(unseen.drawnInPass, pass);
+    }
 }
 
 TEST_F(SceneRender, WithoutACameraTheScreenIsBlack) {

@@ -175,7 +175,7 @@ void Engine::runFrame(double realSeconds) {
     // 10. Cameras draw by depth. Then, drawn or not (headless), the mesh renderers whose
     //     visibility to the cameras changed tell their entities: visible or invisible.
     if (drawer_)
-        drawer_->drawCameras(*world_);
+        drawer_->drawCameras(*world_, gui_);
     visibility::reportChanges(*world_, screen::width(), screen::height());
     // 11. The GUI pass: immediate-mode GUI, then the frame's element list.
     const Vec2 pressAt = input_.pointerPressPosition();

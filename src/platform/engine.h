@@ -33,11 +33,12 @@ struct EngineOptions {
 };
 
 // Draws a frame, in the window build: the cameras at their place in the frame order, then
-// the GUI pass's elements.
+// the GUI pass's elements. The cameras may leave out what the covers the GUI declared for
+// the frame will hide (GuiSystem::declareCover).
 class FrameDrawer {
   public:
     virtual ~FrameDrawer() = default;
-    virtual void drawCameras(const World& world) = 0;
+    virtual void drawCameras(const World& world, const GuiSystem& gui) = 0;
     virtual void drawGui(const GuiSystem& gui) = 0;
     // The pictures a scene just loaded names: a drawer may get them ready before they show.
     virtual void preparePictures(const std::vector<std::string>& /*ids*/) {}

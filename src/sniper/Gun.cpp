@@ -2,6 +2,7 @@
 
 #include "actors/Enemy.h"
 #include "platform/animation/animation.h"
+#include "platform/gui/gui.h"
 #include "platform/gui/imgui.h"
 #include "platform/gui/screen.h"
 #include "platform/log.h"
@@ -395,13 +396,28 @@ std::string Gun::offsetLabel() const {
     return "H " + shortest(Offset.x) + " : V " + shortest(Offset.y);
 }
 
-void Gun::onGui() {
+bool Gun::drawsSights() const {
     const platform::Camera* camera = NormalCamera.get();
-    if (!Active || !camera || !camera->enabled())
-        return;
-    // The pause menu is drawn among the screen textures, under this pass: while paused the
+    // The pause menu is drawn among the screen textures, under the GUI pass: while paused the
     // crosshair and the scope would cover it, and there is nothing to aim at anyway.
-    if (platform::time::paused())
+    return Active && camera && camera->enabled() && !platform::time::paused();
+}
+
+platform::Rect Gun::scopeRect() const {
+    const float w = static_cast<float>(platform::screen::width());
+    const float h = static_cast<float>(platform::screen::height());
+    const float side = 1.8f * h;
+    return {(w - side) * 0.5f, (h - side) * 0.5f, side, side};
+}
+
+void Gun::onLateFrame() {
+    // Most of a wide screen is the surround's black: the cameras need not draw under it.
+    if (drawsSights() && Zooming && !CrosshairZoom.empty())
+        platform::gui::system().declareCover(CrosshairZoom, scopeRect());
+}
+
+void Gun::onGui() {
+    if (!drawsSights())
         return;
     if (!Zooming) {
         if (!CrosshairImg.empty())
@@ -415,11 +431,8 @@ void Gun::onGui() {
     // it, so the player can still fire, leave the scope, pause and read the time.
     const platform::imgui::Layer layerBefore = platform::imgui::currentLayer();
     platform::imgui::setLayer(platform::imgui::Layer::Bottom);
-    if (!CrosshairZoom.empty()) {
-        const float side = 1.8f * h;
-        platform::imgui::drawTexture({(w - side) * 0.5f, (h - side) * 0.5f, side, side},
-                                     CrosshairZoom, "Gun.CrosshairZoom");
-    }
+    if (!CrosshairZoom.empty())
+        platform::imgui::drawTexture(scopeRect(), CrosshairZoom, "Gun.CrosshairZoom");
     // The label sits by the reticle, placed by the hip crosshair's size.
     const platform::Vec2 mark = crosshairSize_.of(CrosshairImg);
     const platform::Color before = platform::imgui::color();

@@ -84,6 +84,8 @@ class Gun : public platform::Component {
     void onFirstFrame() override;
     void onFrame() override;
     void onPhysicsStep() override;
+    // Tells the GUI, before the cameras draw, where the scope's surround will hide the view.
+    void onLateFrame() override;
     void onGui() override;
 
     // Shows or hides the rifle and takes it out of the scope, lowered to rise back in.
@@ -108,6 +110,9 @@ class Gun : public platform::Component {
     void playOnce(const platform::SoundClip& sound) const;
     // Normalised time of a clip; a missing clip reads as played through.
     float playFraction(platform::Animation& anim, const std::string& clip) const;
+    // Whether the GUI pass draws the crosshair or the scope now, and where the scope goes.
+    bool drawsSights() const;
+    platform::Rect scopeRect() const;
 
     platform::PictureSize crosshairSize_;
 };

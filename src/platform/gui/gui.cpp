@@ -35,6 +35,7 @@ void GuiSystem::setPointerClick(bool released, Vec2 pressedAt, Vec2 releasedAt) 
 }
 
 void GuiSystem::beginImmediatePass() {
+    covers_.clear(); // the cameras have drawn
     immediate_.clear();
     tint = Color{};
     layer = imgui::Layer::Top;
@@ -157,17 +158,30 @@ void GuiSystem::buildFrame(const World& world) {
     fitPictures();
 }
 
+void GuiSystem::declareCover(const Picture& picture, const Rect& rect) {
+    GuiElement g;
+    g.kind = "cover";
+    g.picture = picture.id;
+    g.rect = rect;
+    g.color = Color{};
+    fit(g);
+    covers_.push_back(std::move(g));
+}
+
 void GuiSystem::fitPictures() {
-    for (GuiElement& g : frame_) {
-        g.drawn = g.rect;
-        if (g.picture.empty())
-            continue;
-        auto it = shapes_.find(g.picture);
-        if (it == shapes_.end())
-            it = shapes_.emplace(g.picture, shapeOf(Picture{g.picture})).first;
-        g.fit = it->second.fit;
-        g.drawn = fitPicture(g.rect, it->second.natural, g.fit, g.align);
-    }
+    for (GuiElement& g : frame_)
+        fit(g);
+}
+
+void GuiSystem::fit(GuiElement& g) {
+    g.drawn = g.rect;
+    if (g.picture.empty())
+        return;
+    auto it = shapes_.find(g.picture);
+    if (it == shapes_.end())
+        it = shapes_.emplace(g.picture, shapeOf(Picture{g.picture})).first;
+    g.fit = it->second.fit;
+    g.drawn = fitPicture(g.rect, it->second.natural, g.fit, g.align);
 }
 
 const GuiElement* GuiSystem::findByName(std::string_view name) const {

@@ -53,6 +53,13 @@ class GuiSystem {
     bool clickedInRect(const Rect& rect) const {
         return released_ && rect.contains(pressedAt_) && rect.contains(releasedAt_);
     }
+    // A picture the coming GUI pass will draw (a scope's surround), told before the cameras
+    // draw so that they can leave out the screen it hides. Made by the script that draws it,
+    // from the same layout, in "late frame"; it holds until the GUI pass starts. The renderer
+    // checks the pass's elements against it and draws the scene whole again if it is missing.
+    void declareCover(const Picture& picture, const Rect& rect);
+    // The covers declared for the frame being drawn, fitted as the pass would draw them.
+    const std::vector<GuiElement>& covers() const { return covers_; }
     // Gathers the frame's elements after the GUI pass.
     void buildFrame(const World& world);
     const std::vector<GuiElement>& frame() const { return frame_; }
@@ -63,11 +70,13 @@ class GuiSystem {
 
   private:
     void fitPictures();
+    void fit(GuiElement& element);
 
     FontLibrary fonts_;
     std::map<std::string, PictureShape, std::less<>> shapes_; // by picture id
     std::vector<GuiElement> immediate_;
     std::vector<GuiElement> overlay_;
+    std::vector<GuiElement> covers_;
     std::vector<GuiElement> frame_;
     bool released_ = false;
     Vec2 pressedAt_{0}, releasedAt_{0};

@@ -76,6 +76,20 @@ bool allOpaque(const Image& image) {
     return true;
 }
 
+// The tint an element is drawn in: a button that cannot be pressed reads as dimmed.
+Color drawnTint(const GuiElement& e) {
+    const Color& t = e.color;
+    return e.interactive ? t : Color{t.r * 0.55f, t.g * 0.55f, t.b * 0.55f, t.a * 0.8f};
+}
+
+// Whether a quad's edge at `at` (pixels) on a screen `extent` pixels across passes so near a
+// pixel's centre that the quad beside it, meeting it there, might leave that pixel to neither.
+bool edgeNearCentre(float at, float extent) {
+    if (at <= 0 || at >= extent)
+        return false;
+    return std::abs(at - std::floor(at) - 0.5f) < 1.0f / 64;
+}
+
 // A glyph page's sampling: linear, clamped.
 void setGlyphPageFilters() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -168,6 +182,7 @@ GLuint GuiRenderer::upload(const std::string& id, std::future<Image>& painting) 
             edgeColours_.emplace(texture, *edge);
         if (allOpaque(image))
             opaquePictures_.insert(texture);
+        seeThrough_.emplace(texture, seeThroughTexels(image));
     } catch (const std::exception& e) {
         log::error("picture \"" + id + "\" cannot be drawn: " + e.what());
         texture = 0; // drawn as nothing from now on, reported once
@@ -341,6 +356,76 @@ void GuiRenderer::prepareStates(int width, int height) {
     glUseProgram(0);
 }
 
+GuiRenderer::SeeThroughTexels GuiRenderer::seeThroughTexels(const Image& image) {
+    SeeThroughTexels t{image.width, image.height, image.width, image.height, 0, 0};
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const std::size_t i =
+                (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                 static_cast<std::size_t>(x)) *
+                    4 +
+                3;
+            if (image.rgba[i] == 255)
+                continue;
+            t.x0 = std::min(t.x0, x);
+            t.y0 = std::min(t.y0, y);
+            t.x1 = std::max(t.x1, x + 1);
+            t.y1 = std::max(t.y1, y + 1);
+        }
+    return t;
+}
+
+std::optional<PixelBox> GuiRenderer::seenThrough(const GuiElement& e, int width, int height) {
+    if (e.picture.empty() || e.rotation != 0 || clamped(drawnTint(e)).a < 1)
+        return std::nullopt;
+    const GLuint texture = picture(e.picture);
+    const auto texels = seeThrough_.find(texture);
+    const Rect& d = e.drawn;
+    if (!texture || texels == seeThrough_.end() || d.width <= 0 || d.height <= 0)
+        return std::nullopt;
+    const auto w = static_cast<float>(width), h = static_cast<float>(height);
+    if (e.fit == PictureFit::Mask) {
+        // Drawn as drawMask does with a border of one opaque colour: flat quads from the
+        // picture's sides to the screen's edges, meeting the picture's own quad.
+        const auto edge = edgeColours_.find(texture);
+        if (edge == edgeColours_.end() || edge->second.a < 1)
+            return std::nullopt;
+        for (const float x : {d.x, d.x + d.width})
+            if (edgeNearCentre(x, w))
+                return std::nullopt;
+        for (const float y : {d.y, d.y + d.height})
+            if (edgeNearCentre(y, h))
+                return std::nullopt;
+    } else if (d.x > 0 || d.y > 0 || d.x + d.width < w || d.y + d.height < h) {
+        return std::nullopt;
+    }
+    const SeeThroughTexels& t = texels->second;
+    if (t.none())
+        return PixelBox{};
+    // Linear filtering reads the texels on either side of a pixel's centre: a texel's margin
+    // round the see-through ones, and a pixel's round that.
+    const float sx = d.width / static_cast<float>(t.width);
+    const float sy = d.height / static_cast<float>(t.height);
+    const float left = d.x + static_cast<float>(t.x0 - 1) * sx;
+    const float right = d.x + static_cast<float>(t.x1 + 1) * sx;
+    const float top = d.y + static_cast<float>(t.y0 - 1) * sy;
+    const float bottom = d.y + static_cast<float>(t.y1 + 1) * sy;
+    const auto down = [](float v) { return static_cast<int>(std::floor(v)) - 1; };
+    const auto up = [](float v) { return static_cast<int>(std::ceil(v)) + 1; };
+    // GL counts rows from the bottom.
+    const PixelBox box{down(left), height - up(bottom), up(right), height - down(top)};
+    return box.intersect({0, 0, width, height});
+}
+
+bool GuiRenderer::hideOutside(const std::vector<GuiElement>& elements, const PixelBox& box,
+                              int width, int height) {
+    for (const GuiElement& e : elements)
+        if (const std::optional<PixelBox> through = seenThrough(e, width, height);
+            through && box.contains(*through))
+            return true;
+    return false;
+}
+
 void GuiRenderer::beginPass(int width, int height) {
     width_ = width;
     height_ = height;
@@ -361,9 +446,7 @@ void GuiRenderer::draw(const std::vector<GuiElement>& elements, int width, int h
     for (const GuiElement& e : elements) {
         if (!e.picture.empty()) {
             if (const GLuint texture = picture(e.picture)) {
-                Color tint = e.color;
-                if (!e.interactive) // a button that cannot be pressed reads as dimmed
-                    tint = {tint.r * 0.55f, tint.g * 0.55f, tint.b * 0.55f, tint.a * 0.8f};
+                const Color tint = drawnTint(e);
                 if (e.fit == PictureFit::Mask) {
                     drawMask(e.drawn, tint, texture);
                 } else if (tint.a >= 1 && opaquePictures_.count(texture)) {

@@ -5,10 +5,12 @@
 #include "platform/gui/gui.h"
 #include "platform/render/gl_program.h"
 #include "platform/render/image.h"
+#include "platform/render/pixel_box.h"
 
 #include <future>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -35,7 +37,24 @@ class GuiRenderer {
     // GUI draws in, the first time only, so that the driver compiles them before play.
     void prepareStates(int width, int height);
 
+    // Where `element` lets through what is drawn before it on a `width` x `height` screen,
+    // when that is within a box: it hides everything outside the box (an opaque picture over
+    // the whole screen, or a mask whose opaque border reaches every edge, such as a scope's
+    // surround). Empty when it hides the whole screen; nullopt when it hides less than all
+    // round a box, or its picture cannot be drawn.
+    std::optional<PixelBox> seenThrough(const GuiElement& element, int width, int height);
+    // Whether one of `elements` hides everything outside `box`.
+    bool hideOutside(const std::vector<GuiElement>& elements, const PixelBox& box, int width,
+                     int height);
+
   private:
+    // The texels of a picture that let something through (alpha below one), rows from the top.
+    struct SeeThroughTexels {
+        int width = 0, height = 0; // the picture's
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool none() const { return x1 <= x0 || y1 <= y0; }
+    };
+    static SeeThroughTexels seeThroughTexels(const Image& image);
     struct GlyphSlot {
         int page = -1;
         Vec4 uv{0};
@@ -64,6 +83,7 @@ class GuiRenderer {
     // The one colour all around a picture's edge, for the textures that have one.
     std::map<GLuint, Color> edgeColours_;
     std::set<GLuint> opaquePictures_; // no pixel of theirs lets anything through
+    std::map<GLuint, SeeThroughTexels> seeThrough_;
     std::map<std::string, std::future<Image>, std::less<>> painting_;
     // Glyph atlas pages (one channel), filled shelf by shelf.
     static constexpr int kPageSize = 1024;

@@ -20,8 +20,16 @@ std::string Renderer::describeDriver() {
     return std::string(renderer ? renderer : "?") + ", OpenGL " + (version ? version : "?");
 }
 
-void Renderer::drawCameras(const World& world) {
-    scene_.draw(world, window_.width(), window_.height()); // black when there is no camera
+void Renderer::drawCameras(const World& world, const GuiSystem& gui) {
+    const int width = window_.width(), height = window_.height();
+    // The cover letting through the least, if any hides all round a box.
+    drawnClip_.reset();
+    for (const GuiElement& cover : gui.covers())
+        if (const std::optional<PixelBox> seen = gui_.seenThrough(cover, width, height);
+            seen && (!drawnClip_ || drawnClip_->contains(*seen)))
+            drawnClip_ = seen;
+    drawnWorld_ = &world;
+    scene_.draw(world, width, height, drawnClip_); // black when there is no camera
 }
 
 void Renderer::prepareScene(const World& world) {
@@ -31,8 +39,15 @@ void Renderer::prepareScene(const World& world) {
 }
 
 void Renderer::drawGui(const GuiSystem& gui) {
-    glViewport(0, 0, window_.width(), window_.height());
-    gui_.draw(gui.frame(), window_.width(), window_.height());
+    const int width = window_.width(), height = window_.height();
+    // A cover declared and then not drawn (the pass decided otherwise): the screen it was
+    // to hide would show what was there before, so the scene is drawn whole after all.
+    if (drawnClip_ && drawnWorld_ && !gui_.hideOutside(gui.frame(), *drawnClip_, width, height))
+        scene_.redraw(*drawnWorld_, width, height);
+    drawnClip_.reset();
+    drawnWorld_ = nullptr;
+    glViewport(0, 0, width, height);
+    gui_.draw(gui.frame(), width, height);
 }
 
 Image Renderer::readPixels(int width, int height) const {

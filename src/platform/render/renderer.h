@@ -19,7 +19,8 @@ class Renderer final : public FrameDrawer {
     Renderer(const Window& window, ContentLibrary& content, const FontLibrary& fonts);
     ~Renderer() override;
 
-    void drawCameras(const World& world) override;
+    // Through a declared cover the cameras draw only what it leaves to be seen.
+    void drawCameras(const World& world, const GuiSystem& gui) override;
     void drawGui(const GuiSystem& gui) override;
     void preparePictures(const std::vector<std::string>& ids) override { gui_.prepare(ids); }
     void prepareScene(const World& world) override;
@@ -32,6 +33,10 @@ class Renderer final : public FrameDrawer {
     const Window& window_;
     GuiRenderer gui_;
     SceneRenderer scene_;
+    // The frame's world and the part of the screen its cameras drew, when they left the
+    // rest to a cover; checked against the GUI pass's elements before they are drawn.
+    const World* drawnWorld_ = nullptr;
+    std::optional<PixelBox> drawnClip_;
 };
 
 } // namespace platform

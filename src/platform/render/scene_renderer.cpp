@@ -505,9 +505,20 @@ SceneRenderer::~SceneRenderer() {
     glDeleteVertexArrays(1, &effectVao_);
 }
 
-void SceneRenderer::draw(const World& world, int width, int height) {
-    SceneFrame frame;
+void SceneRenderer::draw(const World& world, int width, int height, std::optional<PixelBox> clip) {
     ++MeshRenderer::drawPasses;
+    drawCameras(world, width, height, clip);
+}
+
+void SceneRenderer::redraw(const World& world, int width, int height) {
+    marking_ = false;
+    drawCameras(world, width, height, std::nullopt);
+    marking_ = true;
+}
+
+void SceneRenderer::drawCameras(const World& world, int width, int height,
+                                std::optional<PixelBox> clip) {
+    SceneFrame frame;
     gatherEnvironment(world, frame);
     gatherLights(world, frame);
     gatherMeshes(world, textures_, frame);
@@ -522,7 +533,7 @@ void SceneRenderer::draw(const World& world, int width, int height) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     for (const Camera* camera : cameras)
-        drawCamera(*camera, frame, width, height);
+        drawCamera(*camera, frame, width, height, clip);
 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -676,16 +687,26 @@ void SceneRenderer::drawSky(const glm::mat4& inverseViewProj, float farClip,
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-void SceneRenderer::drawCamera(const Camera& camera, const SceneFrame& frame, int width,
-                               int height) {
+void SceneRenderer::drawCamera(const Camera& camera, const SceneFrame& frame, int width, int height,
+                               std::optional<PixelBox> clip) {
     const Rect r = camera.pixelRect(width, height);
     const int x0 = static_cast<int>(std::lround(r.x)), y0 = static_cast<int>(std::lround(r.y));
     const int w = static_cast<int>(std::lround(r.x + r.width)) - x0;
     const int h = static_cast<int>(std::lround(r.y + r.height)) - y0;
     if (w <= 0 || h <= 0)
         return;
+    PixelBox scissor{x0, y0, x0 + w, y0 + h};
+    if (clip)
+        scissor = scissor.intersect(*clip);
+    if (scissor.empty()) { // all hidden: its meshes count as drawn, as in a whole draw
+        if (marking_)
+            for (const MeshItem& item : frame.items)
+                if (camera.drawsLayer(item.layer))
+                    item.renderer->drawnInPass = MeshRenderer::drawPasses;
+        return;
+    }
     glViewport(x0, y0, w, h);
-    glScissor(x0, y0, w, h);
+    glScissor(scissor.x0, scissor.y0, scissor.x1 - scissor.x0, scissor.y1 - scissor.y0);
     glEnable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     switch (camera.clear) {
@@ -719,7 +740,8 @@ void SceneRenderer::drawCamera(const Camera& camera, const SceneFrame& frame, in
     for (const MeshItem& item : frame.items) {
         if (!camera.drawsLayer(item.layer))
             continue;
-        item.renderer->drawnInPass = MeshRenderer::drawPasses;
+        if (marking_)
+            item.renderer->drawnInPass = MeshRenderer::drawPasses;
         if (!volume.reaches({item.centre, item.radius}))
             continue;
         const float depth = (view * Vec4(item.centre, 1)).z;

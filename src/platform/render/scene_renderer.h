@@ -12,10 +12,12 @@
 
 #include "platform/math.h"
 #include "platform/render/gl_program.h"
+#include "platform/render/pixel_box.h"
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -39,8 +41,14 @@ class SceneRenderer {
 
     // Draws the world's cameras into the current framebuffer of `width` x `height` pixels.
     // With no camera the screen is cleared to black. Afterwards depth test, culling, blending
-    // and the scissor are off and the viewport is the whole screen.
-    void draw(const World& world, int width, int height);
+    // and the scissor are off and the viewport is the whole screen. With `clip`, the cameras
+    // draw only the pixels within it (each with its own projection, so those pixels come out
+    // as in a whole draw): the rest is to be hidden by the GUI drawn over it. Their meshes
+    // count as drawn by them all the same.
+    void draw(const World& world, int width, int height, std::optional<PixelBox> clip = {});
+    // The cameras drawn again over the whole screen, when what was to hide the rest of a
+    // clipped draw is not drawn after all; the meshes' drawn marks stay as the draw set them.
+    void redraw(const World& world, int width, int height);
 
     // Draws one pixel of the current framebuffer (then clears it to black) with every program
     // and state the world's meshes on show draw with, and the sky's and the particles' where
@@ -66,11 +74,14 @@ class SceneRenderer {
     };
     MeshProgram& meshProgram(unsigned variant);
     void prepareMesh(unsigned variant);
-    void drawCamera(const Camera& camera, const SceneFrame& frame, int width, int height);
+    void drawCameras(const World& world, int width, int height, std::optional<PixelBox> clip);
+    void drawCamera(const Camera& camera, const SceneFrame& frame, int width, int height,
+                    std::optional<PixelBox> clip);
     void drawSky(const glm::mat4& inverseViewProj, float farClip, const SceneFrame& frame);
     void drawEffects(const Camera& camera, const SceneFrame& frame, int width, int height);
 
     PictureTextures textures_;
+    bool marking_ = true; // whether a draw marks the meshes it draws (a redraw does not)
     // Made on first use: most scenes need two or three of the eight.
     std::array<MeshProgram, 8> meshPrograms_{};
     // The mesh variants (bit per variant), the sky and the particles drawn with so far.
