@@ -1012,7 +1012,8 @@ def write_entity(e, indent: int, out: list[str]) -> None:
             out.append(f"{pad}  name: {e['name']}")
     else:
         out.append(f"{pad}- name: {e['name']}")
-    for key in ("tag", "layer", "active", "position", "rotation", "scale", "overrides"):
+    for key in ("tag", "layer", "active", "position", "rotation", "scale", "repeat",
+                "overrides"):
         if key in e:
             out.append(f"{pad}  {key}: {flow(e[key])}")
     if e["components"]:

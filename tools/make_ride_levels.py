@@ -95,13 +95,16 @@ def building(name, x, z, width, depth, height, colour, side):
     """A block of flats facing the street, windows in rows."""
     face = -1 if x > 0 else 1  # the street side of the building
     kids = [mesh("Block", "box", colour, [0, height / 2, 0], [width, height, depth])]
+    # Rows of windows up the street face: one entry repeated (Window00, Window01, ...), which
+    # keeps the level's file small enough to read quickly.
     rows = int(height // 3)
     cols = max(1, int(depth // 3))
-    for r in range(rows):
-        for c in range(cols):
-            zz = -depth / 2 + (c + 0.5) * depth / cols
-            kids.append(mesh(f"Window{r}_{c}", "box", [0.55, 0.68, 0.78],
-                             [face * (width / 2 + 0.02), 1.8 + r * 3, zz], [0.05, 1.3, 1.2]))
+    window = mesh("Window", "box", [0.55, 0.68, 0.78],
+                  [face * (width / 2 + 0.02), 1.8, -depth / 2 + 0.5 * depth / cols],
+                  [0.05, 1.3, 1.2])
+    window["repeat"] = {"rows": rows, "row_step": [0, 3, 0], "columns": cols,
+                        "column_step": [0, 0, depth / cols]}
+    kids.append(window)
     kids.append(mesh("Roof", "box", [c * 0.7 for c in colour], [0, height + 0.15, 0],
                      [width + 0.3, 0.3, depth + 0.3]))
     return entity(name, children=kids, position=[x, 0, z])
