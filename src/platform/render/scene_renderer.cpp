@@ -137,27 +137,29 @@ void main() {
 )";
 
 // A triangle over the whole viewport; the sky colour follows each pixel's view direction.
+// The direction from the near plane to the far one changes linearly across the screen, so the
+// corners work it out and each pixel only normalises what it is handed.
 const char* const kSkyVertex = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInverseViewProj;
+out vec3 vDir;
 void main() {
     vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
-    vNdc = p;
+    vec4 a = uInverseViewProj * vec4(p, -1.0, 1.0);
+    vec4 b = uInverseViewProj * vec4(p, 1.0, 1.0);
+    vDir = b.xyz / b.w - a.xyz / a.w;
     gl_Position = vec4(p, 1.0, 1.0); // on the far plane: drawn only where nothing nearer is
 }
 )";
 
 const char* const kSkyFragment = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInverseViewProj;
+in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uBottom;
 uniform vec3 uHorizon;
 uniform float uHorizonAmount;
 out vec4 fragColor;
 void main() {
-    vec4 a = uInverseViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInverseViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 dir = normalize(vDir);
     float t = clamp(dir.y / 0.6, 0.0, 1.0);
     t = 1.0 - (1.0 - t) * (1.0 - t);
     vec3 c = mix(uBottom, uTop, t);
