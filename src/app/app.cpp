@@ -42,10 +42,12 @@ using Kind = TimelineCommand::Kind;
 
 namespace {
 
-// Wall-clock seconds since the process started (its first use is at start-up).
+// Taken while the program starts up, before main runs (as the scene loads' times are).
+const auto processStart = std::chrono::steady_clock::now();
+
+// Wall-clock seconds since the program started.
 double secondsSinceStart() {
-    static const auto start = std::chrono::steady_clock::now();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - processStart).count();
 }
 
 // A window frame lasts at least 1 / fps (0: no limit): without vsync (Xvfb, some drivers)
@@ -75,31 +77,59 @@ void writeDeviceLanguage(const Options& o) {
         platform::prefs::setString("language", *code);
 }
 
-bool requestFirstScene(Engine& engine, const Options& o, std::string& error) {
+// Requests the first scene and returns its entry, or nothing (with `error`) when the command
+// line names none of the build list.
+const platform::BuildEntry* requestFirstScene(Engine& engine, const Options& o,
+                                              std::string& error) {
     // A level or scene that cannot be loaded brings the player home, never leaves them under a
     // loading picture.
     engine.scenes().setFallbackScene("FirstScreen");
-    if (!o.scene) {
-        engine.scenes().requestLoad(0);
-        return true;
-    }
-    const std::string& s = *o.scene;
+    const std::string s = o.scene.value_or("0");
     int index = 0;
     const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), index);
     if (ec == std::errc() && ptr == s.data() + s.size()) {
-        if (!engine.content().sceneByIndex(index)) {
+        const platform::BuildEntry* entry = engine.content().sceneByIndex(index);
+        if (!entry) {
             error = "--scene " + s + ": no scene has that build index";
-            return false;
+            return nullptr;
         }
         engine.scenes().requestLoad(index);
-        return true;
+        return entry;
     }
-    if (!engine.content().sceneByName(s)) {
+    const platform::BuildEntry* entry = engine.content().sceneByName(s);
+    if (!entry) {
         error = "--scene " + s + ": no scene of that name in the build list";
-        return false;
+        return nullptr;
     }
     engine.scenes().requestLoad(s);
-    return true;
+    return entry;
+}
+
+// The texts in `v` that name pictures of the catalogue.
+void collectPictureNames(const platform::ContentLibrary& content, const platform::Value& v,
+                         std::vector<std::string>& ids) {
+    if (v.kind == platform::Value::Kind::Scalar && content.hasAsset("picture", v.scalar))
+        ids.push_back(v.scalar);
+    for (const platform::Value& item : v.items)
+        collectPictureNames(content, item, ids);
+    for (const auto& [key, value] : v.entries)
+        collectPictureNames(content, value, ids);
+}
+
+// Starts painting the pictures the first scene's file names, so that they are ready when the
+// window has opened (its driver takes a while to load). A file that cannot be read paints
+// nothing here: its load says what is wrong with it.
+platform::Paintings paintFirstScene(platform::ContentLibrary& content,
+                                    const platform::BuildEntry& first) {
+    platform::Paintings paintings;
+    std::vector<std::string> ids;
+    try {
+        collectPictureNames(content, content.document(first.file), ids);
+    } catch (const platform::ContentError&) {
+        return paintings;
+    }
+    platform::paintAhead(content, ids, paintings);
+    return paintings;
 }
 
 // Plays the input timeline against the engine: input commands before the frame whose real
@@ -229,7 +259,6 @@ class TimelinePlayer {
 } // namespace
 
 int run(const Options& o) {
-    secondsSinceStart();
     if (o.help) {
         std::cout << usage();
         return kExitOk;
@@ -300,7 +329,8 @@ int run(const Options& o) {
 
         writeDeviceLanguage(o);
         std::string error;
-        if (!requestFirstScene(engine, o, error)) {
+        const platform::BuildEntry* firstScene = requestFirstScene(engine, o, error);
+        if (!firstScene) {
             std::cerr << "sniper: " << error << "\n";
             return kExitUsage;
         }
@@ -326,6 +356,7 @@ int run(const Options& o) {
         std::unique_ptr<platform::AudioDevice> audio;
         std::optional<platform::AudioOpener> audioOpener; // one-shots before it is done are dropped
         if (!o.headless) {
+            platform::Paintings firstPictures = paintFirstScene(engine.content(), *firstScene);
             window = platform::Window::open(o.width, o.height, "Sniper Missions", error);
             if (!window) {
                 std::cerr << "sniper: cannot open the window: " << error
@@ -334,6 +365,7 @@ int run(const Options& o) {
             }
             renderer = std::make_unique<platform::Renderer>(*window, engine.content(),
                                                             engine.gui().fonts());
+            renderer->adoptPaintings(std::move(firstPictures));
             engine.setDrawer(renderer.get());
             platform::log::dev("drawing with " + platform::Renderer::describeDriver());
             platform::MixerAudio::Catalogue sounds;
@@ -397,22 +429,25 @@ int run(const Options& o) {
             engine.runFrame(dt);
             platform::assetCache::logNotes();
             platform::parsedCache::logNotes();
-            if (window && !drawnOnce) { // start-up cost as a player feels it
+            bool keepGoing = player.afterFrame(engine, shoot);
+            if (keepGoing && o.screenshotAt &&
+                engine.clock().realTime() >= *o.screenshotAt - 1e-9) {
+                shoot(o.screenshotFile);
+                keepGoing = false;
+            }
+            // The swap waits for the display's next refresh, where there is one.
+            if (window && keepGoing)
+                window->swap();
+            if (window && !drawnOnce) { // start-up as a player feels it: the first frame shown
                 drawnOnce = true;
                 platform::trace::Event("drawn").add("wall", secondsSinceStart()).emit();
-                if (cache)
+                if (cache && keepGoing)
                     fillCache();
             }
-            if (!player.afterFrame(engine, shoot))
+            if (!keepGoing)
                 break;
-            if (o.screenshotAt && engine.clock().realTime() >= *o.screenshotAt - 1e-9) {
-                shoot(o.screenshotFile);
-                break;
-            }
-            if (window) {
-                window->swap(); // waits for the display's next refresh, where there is one
+            if (window)
                 holdToTargetFrameRate(engine.clock().targetFrameRate(), frameStart);
-            }
         }
         platform::trace::Event("end")
             .add("frames", engine.clock().frameCount())

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <system_error>
 
 namespace platform {
 namespace {
@@ -150,16 +151,34 @@ GLuint GuiRenderer::picture(const std::string& id) {
     return upload(id, painted);
 }
 
-void GuiRenderer::prepare(const std::vector<std::string>& ids) {
+void paintAhead(const ContentLibrary& content, const std::vector<std::string>& ids,
+                Paintings& paintings) {
     for (const std::string& id : ids) {
-        if (pictures_.contains(id) || painting_.contains(id) || !content_.hasAsset("picture", id))
+        if (paintings.contains(id) || !content.hasAsset("picture", id))
             continue;
-        // The description lives as long as the content library, which outlives this renderer.
-        const Value& description = content_.asset("picture", id);
-        painting_.emplace(id, std::async(std::launch::async, [&description, id] {
-                              return paintPictureCached(description, id);
-                          }));
+        const Value& description = content.asset("picture", id);
+        try {
+            paintings.emplace(id, std::async(std::launch::async, [&description, id] {
+                                  return paintPictureCached(description, id);
+                              }));
+        } catch (const std::system_error&) {
+            return; // no thread to be had: the rest are painted when first drawn
+        }
     }
+}
+
+void GuiRenderer::prepare(const std::vector<std::string>& ids) {
+    std::vector<std::string> unpainted;
+    for (const std::string& id : ids)
+        if (!pictures_.contains(id))
+            unpainted.push_back(id);
+    paintAhead(content_, unpainted, painting_);
+}
+
+void GuiRenderer::adopt(Paintings paintings) {
+    for (auto& [id, painting] : paintings)
+        if (!pictures_.contains(id))
+            painting_.try_emplace(id, std::move(painting));
 }
 
 void GuiRenderer::uploadPainted() {

@@ -20,6 +20,14 @@ namespace platform {
 
 class ContentLibrary;
 
+// Pictures being painted on worker threads, by id.
+using Paintings = std::map<std::string, std::future<Image>, std::less<>>;
+// Starts painting, each on a worker thread and through the installed cache, the pictures of
+// `ids` that `content` describes and `paintings` lacks. Needs no GL context, so a start can
+// paint the first screen's pictures while the window opens. `content` outlives the paintings.
+void paintAhead(const ContentLibrary& content, const std::vector<std::string>& ids,
+                Paintings& paintings);
+
 class GuiRenderer {
   public:
     GuiRenderer(ContentLibrary& content, const FontLibrary& fonts);
@@ -33,6 +41,8 @@ class GuiRenderer {
     // Starts painting the pictures on worker threads; each is uploaded once it is painted, or
     // waited for when it is first drawn before that.
     void prepare(const std::vector<std::string>& ids);
+    // Takes over paintings started before this renderer was made.
+    void adopt(Paintings paintings);
     // Draws one pixel of the current framebuffer (then clears it to black) in every state the
     // GUI draws in, the first time only, so that the driver compiles them before play.
     void prepareStates(int width, int height);
@@ -84,7 +94,7 @@ class GuiRenderer {
     std::map<GLuint, Color> edgeColours_;
     std::set<GLuint> opaquePictures_; // no pixel of theirs lets anything through
     std::map<GLuint, SeeThroughTexels> seeThrough_;
-    std::map<std::string, std::future<Image>, std::less<>> painting_;
+    Paintings painting_;
     // Glyph atlas pages (one channel), filled shelf by shelf.
     static constexpr int kPageSize = 1024;
     std::vector<GLuint> pages_;

@@ -23,6 +23,8 @@ class Renderer final : public FrameDrawer {
     void drawCameras(const World& world, const GuiSystem& gui) override;
     void drawGui(const GuiSystem& gui) override;
     void preparePictures(const std::vector<std::string>& ids) override { gui_.prepare(ids); }
+    // Takes over pictures whose painting began before the window was open.
+    void adoptPaintings(Paintings paintings) { gui_.adopt(std::move(paintings)); }
     void prepareScene(const World& world) override;
     // The frame just drawn (before the swap), rows top to bottom.
     Image readPixels(int width, int height) const;
