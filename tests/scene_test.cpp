@@ -440,6 +440,27 @@ TEST_F(Scene, WorldQueriesFollowChangesMadeSinceTheLastQuery) {
     EXPECT_THAT(w.findWithTag("Player"), ::testing::IsEmpty());
 }
 
+// The typed lists are gathered from lists kept per class: a class first met after a list was
+// made still counts for the types it is, and a build that failed half way leaves nothing.
+TEST_F(Scene, WorldQueriesFindLaterClassesAndForgetADiscardedBuild) {
+    platform::World& w = engine.world();
+    Marker& a = entity("Top").addComponent<Marker>();
+    ASSERT_THAT(w.each<Marker>(), ElementsAre(&a));
+    Entity& later = entity("Later");
+    SpecialMarker& special = later.addComponent<SpecialMarker>();
+    EXPECT_THAT(w.each<Marker>(), ElementsAre(&a, &special)) << "a class derived from it";
+    EXPECT_THAT(w.each<SpecialMarker>(), ElementsAre(&special));
+
+    Entity& half = w.createEntity("Half", nullptr, 0, false);
+    half.addComponent<Marker>();
+    w.createEntity("HalfChild", &half, 0, false).addComponent<SpecialMarker>();
+    w.discardUnborn();
+    Marker& after = entity("After").addComponent<Marker>();
+    Marker& first = entity("First").addComponent<Marker>();
+    later.setParent(&first.entity());
+    EXPECT_THAT(w.each<Marker>(true), ElementsAre(&a, &after, &first, &special));
+}
+
 // --- Static events ----------------------------------------------------------------------------
 
 TEST(StaticEvent, StartsWithOneHandlerThatDoesNothing) {

@@ -83,6 +83,9 @@ class Component : public Object {
     bool listed_ = false;
     bool inPasses_ = false;
     bool inStarting_ = false;
+    // Its class's list in its world, and whether it is leaving it (its entity goes).
+    std::size_t kind_ = 0;
+    bool leavingKind_ = false;
 };
 
 } // namespace platform

@@ -249,7 +249,7 @@ Component& Entity::attach(std::unique_ptr<Component> component) {
     if (!component->type_)
         component->type_ = world_->registry().find(typeid(*component));
     components_.push_back(std::move(component));
-    world_->membersChanged();
+    world_->joined(*components_.back());
     return *components_.back();
 }
 

@@ -4,43 +4,52 @@
 #include "platform/log.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
 World::World(const ComponentRegistry& registry) : registry_(registry) {}
 
-namespace {
-// Entities still being built are not there yet; inactive ones are, for queries that ask.
-void gatherTyped(const Entity& e, void* (*match)(Component&), auto& out, std::size_t& order) {
-    if (!e.live())
-        return;
-    for (const auto& c : e.components()) {
-        if (void* typed = match(*c))
-            out.push_back({c.get(), typed, order});
-        ++order;
-    }
-    for (const auto& child : e.children())
-        gatherTyped(*child, match, out, order);
-}
-} // namespace
-
 const std::vector<World::TypedMember>& World::membersOfType(std::type_index type,
                                                             TypeMatch match) const {
     TypedList& list = typed_[type];
-    if (list.version != membersVersion_) {
-        list.members.clear();
-        std::size_t order = 0;
-        for (const auto& root : roots_)
-            gatherTyped(*root, match, list.members, order);
-        list.version = membersVersion_;
+    if (list.version == membersVersion_)
+        return list.members;
+    list.version = membersVersion_;
+    list.members.clear();
+    numberTree();
+    list.isType.resize(kinds_.size(), -1);
+    std::size_t runs = 0;
+    for (std::size_t k = 0; k < kinds_.size(); ++k) {
+        Kind& kind = kinds_[k];
+        if (kind.members.empty())
+            continue;
+        // Whether a class is the type is the same for all its objects: asked of one.
+        if (list.isType[k] < 0)
+            list.isType[k] = match(*kind.members.front()) ? 1 : 0;
+        if (!list.isType[k])
+            continue;
+        if (kind.unsorted || kind.numbering != numbering_) {
+            sortByTree(kind.members);
+            kind.unsorted = false;
+            kind.numbering = numbering_;
+        }
+        ++runs;
+        // Entities still being built are not there yet; inactive ones are, for queries that
+        // ask.
+        for (Component* c : kind.members)
+            if (c->entity_->live())
+                list.members.push_back({c, match(*c), c->entity_->treeOrder_, c->indexInEntity_});
     }
+    if (runs > 1)
+        std::sort(list.members.begin(), list.members.end());
     return list.members;
 }
 
 std::vector<Component*> World::merged(std::vector<const TypedMember*> members,
                                       bool includeInactive) {
     std::sort(members.begin(), members.end(),
-              [](const TypedMember* a, const TypedMember* b) { return a->order < b->order; });
+              [](const TypedMember* a, const TypedMember* b) { return *a < *b; });
     std::vector<Component*> out;
     out.reserve(members.size());
     for (const TypedMember* m : members)
@@ -168,7 +177,24 @@ void World::unlisten(Component& c) {
     leftStarting_ = leftStarting_ || c.inStarting_;
 }
 
+void World::joined(Component& c) {
+    const auto [it, added] = kindIds_.try_emplace(typeid(c), kinds_.size());
+    if (added)
+        kinds_.emplace_back();
+    c.kind_ = it->second;
+    Kind& kind = kinds_[c.kind_];
+    kind.members.push_back(&c);
+    kind.unsorted = true;
+    membersChanged();
+}
+
 void World::dropLeavers() {
+    if (leftKinds_) {
+        for (Kind& kind : kinds_)
+            if (std::exchange(kind.left, false))
+                std::erase_if(kind.members, [](const Component* c) { return c->leavingKind_; });
+        leftKinds_ = false;
+    }
     if (leftPasses_) {
         // Every pass drops the same leavers at once, so none keeps an entry of theirs.
         for (Pass& pass : passes_)
@@ -191,7 +217,9 @@ void World::dropLeavers() {
     }
 }
 
-void World::numberTree() {
+void World::numberTree() const {
+    if (!orderStale_)
+        return;
     std::size_t next = 0;
     std::function<void(Entity&)> number = [&](Entity& e) {
         e.treeOrder_ = next++;
@@ -200,36 +228,54 @@ void World::numberTree() {
     };
     for (const auto& root : roots_)
         number(*root);
+    orderStale_ = false;
+    ++numbering_;
+}
+
+void World::sortByTree(std::vector<Component*>& members) {
+    const auto before = [](const Component* a, const Component* b) {
+        const std::size_t ea = a->entity_->treeOrder_, eb = b->entity_->treeOrder_;
+        return ea != eb ? ea < eb : a->indexInEntity_ < b->indexInEntity_;
+    };
+    // Mostly they are: what came last was added at the end of the tree.
+    if (!std::is_sorted(members.begin(), members.end(), before))
+        std::sort(members.begin(), members.end(), before);
 }
 
 std::vector<Component*> World::membersOf(Pass& pass) {
     dropLeavers();
-    if (orderStale_) {
-        numberTree();
-        orderStale_ = false;
-        for (Pass& p : passes_)
-            p.unsorted = true;
-        starting_.unsorted = true;
-    }
-    if (pass.unsorted) {
-        std::sort(pass.members.begin(), pass.members.end(),
-                  [](const Component* a, const Component* b) {
-                      const std::size_t ea = a->entity_->treeOrder_, eb = b->entity_->treeOrder_;
-                      return ea != eb ? ea < eb : a->indexInEntity_ < b->indexInEntity_;
-                  });
+    numberTree();
+    if (pass.unsorted || pass.numbering != numbering_) {
+        sortByTree(pass.members);
         pass.unsorted = false;
+        pass.numbering = numbering_;
     }
     return pass.members; // a copy: what joins during the pass waits for the next one
 }
 
 void World::forget(Entity& entity) {
-    for (const auto& c : entity.components_)
+    for (const auto& c : entity.components_) {
         unlisten(*c);
+        c->leavingKind_ = true;
+        kinds_[c->kind_].left = true;
+        leftKinds_ = true;
+    }
     for (const auto& child : entity.children_)
         forget(*child);
 }
 
 void World::discardUnborn() {
+    // Their classes' lists let go of them before their memory goes.
+    std::function<void(Entity&)> forgetUnborn = [&](Entity& e) {
+        if (!e.live_)
+            forget(e);
+        else
+            for (const auto& c : e.children_)
+                forgetUnborn(*c);
+    };
+    for (const auto& root : roots_)
+        forgetUnborn(*root);
+    dropLeavers();
     std::function<void(std::vector<std::unique_ptr<Entity>>&)> prune =
         [&](std::vector<std::unique_ptr<Entity>>& list) {
             std::erase_if(list, [](const auto& e) { return !e->live_; });

@@ -106,14 +106,21 @@ class World {
     // Lifecycle hooks: `c` came to life on an active entity, or stopped being there.
     void listen(Component& c);
     void unlisten(Component& c);
+    // `c` was added to an entity: it joins the list of its class.
+    void joined(Component& c);
 
   private:
     // Every component of one type on the live tree, in tree order, active or not, kept until
     // the tree's members change: each<T>() then only filters by the cached active flags.
     struct TypedMember {
         Component* component;
-        void* typed;       // the same object as the queried type
-        std::size_t order; // its place among every component of the tree
+        void* typed; // the same object as the queried type
+        // Its place in the tree: its entity's, then its own among the entity's components.
+        std::size_t entityOrder, indexInEntity;
+        bool operator<(const TypedMember& o) const {
+            return entityOrder != o.entityOrder ? entityOrder < o.entityOrder
+                                                : indexInEntity < o.indexInEntity;
+        }
     };
     using TypeMatch = void* (*)(Component&);
     const std::vector<TypedMember>& membersOfType(std::type_index type, TypeMatch match) const;
@@ -133,21 +140,41 @@ class World {
     struct Pass {
         std::vector<Component*> members;
         bool unsorted = false;
+        std::uint64_t numbering = 0; // the tree's numbering it was sorted by
     };
     std::vector<Component*> membersOf(Pass& pass);
     void dropLeavers();
     void forget(Entity& entity); // before its memory goes
-    void numberTree();
+    // Numbers the entities in tree order, when the tree has changed since it was last done.
+    void numberTree() const;
+    // Sorts `members` in tree order unless it is so already by the current numbering.
+    static void sortByTree(std::vector<Component*>& members);
+
+    // Every component of one class (its exact C++ type) on the tree, live or not, removed or
+    // not, in the order they came until a typed list wants them in tree order: a typed list is
+    // gathered from the classes that are the queried type instead of by a walk of the tree.
+    struct Kind {
+        std::vector<Component*> members;
+        bool unsorted = false;
+        std::uint64_t numbering = 0;
+        bool left = false; // some members are leaving
+    };
+    mutable std::vector<Kind> kinds_;
+    std::unordered_map<std::type_index, std::size_t> kindIds_;
 
     std::array<Pass, kFrameMoments> passes_;
     Pass starting_;
     bool leftPasses_ = false;
     bool leftStarting_ = false;
-    bool orderStale_ = true;
+    bool leftKinds_ = false;
+    mutable bool orderStale_ = true;
+    mutable std::uint64_t numbering_ = 0; // counts the tree's numberings
     std::uint64_t membersVersion_ = 1;
     struct TypedList {
         std::uint64_t version = 0;
         std::vector<TypedMember> members;
+        // Per class (by its index in kinds_): unknown, not the type, or the type.
+        std::vector<signed char> isType;
     };
     mutable std::unordered_map<std::type_index, TypedList> typed_;
     // Every entity with a tag, active or not, in tree order, for findWithTag.
