@@ -172,6 +172,36 @@ INSTANTIATE_TEST_SUITE_P(Scenes, FrontDoorScreenshot, ::testing::ValuesIn(cases(
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+// A first start (nothing in the picture cache): the launch screen's first frame shows what the
+// frames after it show, logo and all; the start neither draws it differently nor leaves a
+// picture out to be quick.
+TEST(LaunchScreenshot, TheFirstFrameIsTheOneTheNextFramesShow) {
+    ASSERT_EQ(std::system("command -v xvfb-run >/dev/null"), 0)
+        << "xvfb-run is missing (make test installs it)";
+    const auto work = freshFolder("sniper-shot-launch");
+    const auto first = work / "first.png", third = work / "third.png";
+    const auto timeline = work / "timeline";
+    std::ofstream(timeline) << "0 dump\n0 screenshot " << first.string() << "\n0.05 screenshot "
+                            << third.string() << "\n0.1 quit\n";
+    const auto run =
+        testing_support::runGame({"--data-dir", (work / "data").string(), "--device-lang", "en",
+                                  "--dt", "0.016666666666666666", "--input", timeline.string()},
+                                 work, {}, "xvfb-run -a -s '-screen 0 960x640x24' ", false);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const Screen a = loadPng(first), b = loadPng(third);
+    ASSERT_EQ(a.width, 960) << "no first screenshot: " << run.errors;
+    ASSERT_EQ(b.width, 960) << "no third screenshot: " << run.errors;
+    EXPECT_TRUE(a.rgb == b.rgb) << "the first frame differs from the third";
+    const auto dumps = run.of("ui");
+    ASSERT_EQ(dumps.size(), 1u);
+    const auto& elements = dumps[0]["elements"];
+    const auto logo = std::find_if(elements.begin(), elements.end(),
+                                   [](const auto& e) { return e.value("name", "") == "Logo"; });
+    ASSERT_NE(logo, elements.end());
+    EXPECT_GT(differing(a, backdrop("bg.launch", 960, 640), (*logo)["rect"], 20), 0.06);
+    std::filesystem::remove_all(work);
+}
+
 // Mission 5 in the window, its frames as long as headless ones (--dt): the scope overlay while
 // aiming and the result panel with its typed word, and the same outcome as the headless run.
 TEST(Mission05Screenshot, ScopeOverlayAndResultPanelAreDrawn) {

@@ -468,9 +468,11 @@ void GuiRenderer::draw(const std::vector<GuiElement>& elements, int width, int h
                 const Color tint = drawnTint(e);
                 if (e.fit == PictureFit::Mask) {
                     drawMask(e.drawn, tint, texture);
-                } else if (tint.a >= 1 && opaquePictures_.count(texture)) {
+                } else if (tint.a >= 1 && opaquePictures_.count(texture) && drawnBefore_) {
                     // Nothing shows through: no blending, so the rasteriser neither reads what
-                    // lies below nor keeps it (a backdrop over the cleared screen).
+                    // lies below nor keeps it (a backdrop over the cleared screen). Not in the
+                    // first frame: blended, it looks the same, and the driver has one shader
+                    // state fewer to build before the player sees anything.
                     glDisable(GL_BLEND);
                     quad(e.drawn, tint, texture, 0, e.rotation);
                     glEnable(GL_BLEND);
@@ -483,6 +485,7 @@ void GuiRenderer::draw(const std::vector<GuiElement>& elements, int width, int h
             drawText(e);
     }
     glBindVertexArray(0);
+    drawnBefore_ = true;
 }
 
 } // namespace platform

@@ -89,6 +89,7 @@ class GuiRenderer {
     GLint uRect_, uRotation_, uScreen_, uUv_, uTint_, uMode_;
     int width_ = 0, height_ = 0;
     bool statesPrepared_ = false;
+    bool drawnBefore_ = false; // a frame was drawn
     std::map<std::string, GLuint, std::less<>> pictures_;
     // The one colour all around a picture's edge, for the textures that have one.
     std::map<GLuint, Color> edgeColours_;
