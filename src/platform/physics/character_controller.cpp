@@ -127,7 +127,8 @@ struct Bounds {
 // so whether they may meet it and its bounds are found once for all of them.
 struct Nearby {
     btCollisionObject* object;
-    bool sweeps; // the sweeps' groups filter and the obstacles take it
+    bool sweeps;   // the sweeps' groups filter and the obstacles take it
+    bool overlaps; // and the overlap tests' (which leave dynamic bodies out)
     Bounds box;
 };
 
@@ -258,10 +259,17 @@ class CharacterSweeper {
 
     // Pushes the capsule out of static and kinematic colliders it overlaps (a platform moved
     // into it, or a character placed a little inside the floor).
+    // What lies near was gathered from `at`.
     Vec3 recover(Vec3 at) {
         for (int i = 0; i < kSlideIterations; ++i) {
             object_.setWorldTransform(place(at));
             OverlapCallback overlaps(obstacles_, cover(at));
+            // Where it stands now, nothing near reaching its box is nothing Bullet's test
+            // would take (a walker clear of the ground by its gap).
+            if (i == 0 && std::none_of(nearby_.begin(), nearby_.end(), [&](const Nearby& n) {
+                    return n.overlaps && overlaps.capsule.reaches(n.box);
+                }))
+                break;
             world_.world.contactTest(&object_, overlaps);
             if (overlaps.deepest <= kGap * 0.5f)
                 break;
@@ -357,7 +365,8 @@ class CharacterSweeper {
                 const bool filtered =
                     (proxy->m_collisionFilterGroup & btBroadphaseProxy::AllFilter) != 0 &&
                     (btBroadphaseProxy::CharacterFilter & proxy->m_collisionFilterMask) != 0;
-                out.push_back({o, filtered && obstacles.accepts(o), Bounds::of(*o)});
+                out.push_back({o, filtered && obstacles.accepts(o),
+                               filtered && obstacles.accepts(o, false), Bounds::of(*o)});
                 return true;
             }
         } gather(nearby_, obstacles_);
@@ -547,11 +556,14 @@ bool CharacterController::remembered(PhysicsWorld::Impl& world, PhysicsPart& par
 
 Vec3 CharacterController::resolve(CharacterSweeper& sweeper, Vec3 start, Vec3 motion,
                                   bool wasGrounded) {
-    const Vec3 from = sweeper.recover(start);
     // No pass travels farther than its motion: up by the rise and the step, sideways, down by
     // the fall and the step, then the ground searches below.
-    sweeper.gatherAround(from, 2 * glm::length(motion) + 3 * std::max(stepOffset, 0.0f) +
-                                   std::max(skinWidth, 0.0f) + kGap);
+    const float reach =
+        2 * glm::length(motion) + 3 * std::max(stepOffset, 0.0f) + std::max(skinWidth, 0.0f) + kGap;
+    sweeper.gatherAround(start, reach);
+    const Vec3 from = sweeper.recover(start);
+    if (from != start)
+        sweeper.gatherAround(from, reach);
     const float footY = from.y - sweeper.halfHeight();
     const Vec3 side(motion.x, 0, motion.z);
     const float rise = std::max(motion.y, 0.0f), fall = std::max(-motion.y, 0.0f);
