@@ -1,5 +1,6 @@
 // Start-up to the first frame of the home scene, and the cost of loading each scene: the first
-// load (nothing of it read yet, as a player meets it) and a reload.
+// load (nothing of it read yet, as a player meets it), the same with the content cache an
+// earlier run left, and a reload.
 
 #include "app/scripts.h"
 #include "localisation/ConstantStrings.h"
@@ -7,10 +8,14 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene/content.h"
+#include "platform/scene/parsed_cache.h"
 
 #include <benchmark/benchmark.h>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -69,6 +74,34 @@ void SceneLoad(benchmark::State& state, const std::string& scene) {
     }
 }
 
+// The same with the content cache an earlier run left (as every start after a player's first
+// finds it): the files are read back as parsed trees instead of as YAML.
+void SceneLoadCached(benchmark::State& state, const std::string& scene) {
+    platform::log::setQuiet(true);
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("sniper_bench_cache_" + std::to_string(::getpid()));
+    platform::ParsedCache cache(folder);
+    platform::parsedCache::install(&cache);
+    {
+        LoadedEngine earlier; // the run that filled the cache
+        earlier.engine.scenes().requestLoad(scene);
+        earlier.engine.runFrame(1.0 / 60.0);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto loaded = std::make_unique<LoadedEngine>();
+        state.ResumeTiming();
+        loaded->engine.scenes().requestLoad(scene);
+        loaded->engine.runFrame(1.0 / 60.0);
+        state.PauseTiming();
+        loaded.reset();
+        state.ResumeTiming();
+    }
+    platform::parsedCache::install(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
 // One frame that unloads the current scene and builds the named one again.
 void SceneReload(benchmark::State& state, const std::string& scene) {
     platform::log::setQuiet(true);
@@ -86,6 +119,10 @@ void registerSceneLoads() {
         benchmark::RegisterBenchmark(
             ("SceneLoad/" + entry.name).c_str(),
             [name = entry.name](benchmark::State& state) { SceneLoad(state, name); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(
+            ("SceneLoadCached/" + entry.name).c_str(),
+            [name = entry.name](benchmark::State& state) { SceneLoadCached(state, name); })
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(
             ("SceneReload/" + entry.name).c_str(),
