@@ -136,6 +136,25 @@ TEST(AnimationComponent, SceneFieldsBindTheClipsAndPlayTheDefaultClip) {
     EXPECT_NEAR(s.armX(), 2, kEps) << "a stopped model keeps its last pose";
 }
 
+// Models of one kind share their clips' samples: each still takes the pose of its own time,
+// and models in step take exactly the pose one alone would.
+TEST(AnimationComponent, ModelsPlayingOneClipAtDifferentTimesKeepTheirOwnPoses) {
+    ModelScene s;
+    Entity& other = scenes::instantiate({"prefabs/model.yaml"}, {3, 0, 0});
+    Animation& otherAnim = *other.getComponent<Animation>();
+    const Entity& otherArm = *other.find("Body/Arm");
+    ASSERT_TRUE(s.anim.Play("Turn"));
+    ASSERT_TRUE(otherAnim.Play("Turn"));
+    s.anim.advance(0.5f);
+    otherAnim.advance(0.25f);
+    s.anim.Sample();
+    EXPECT_TRUE(sameRotation(s.arm.localRotation(), fromEuler({0, 315, 0})));
+    EXPECT_FALSE(sameRotation(otherArm.localRotation(), s.arm.localRotation()));
+
+    otherAnim.advance(0.25f);
+    EXPECT_EQ(otherArm.localRotation(), s.arm.localRotation()) << "in step again";
+}
+
 // --- Cross-fades ------------------------------------------------------------------------------
 
 TEST(AnimationCrossFade, WeightsRampOverTheFadeAndTheFadedClipStopsAtZero) {

@@ -34,8 +34,11 @@ struct Shares {
 // Layers from the highest down: each takes its summed weight (normalised above 1) of what
 // the layers above left; the rest pose gets what is left at the bottom.
 template <class T, class Add> float blendLayers(std::vector<Share>& shares, T& sum, Add add) {
-    std::stable_sort(shares.begin(), shares.end(),
-                     [](const Share& a, const Share& b) { return a.layer > b.layer; });
+    // Mostly one state, or states of one layer: already in order, and a stable sort would
+    // still take a buffer from the heap.
+    const auto higher = [](const Share& a, const Share& b) { return a.layer > b.layer; };
+    if (!std::is_sorted(shares.begin(), shares.end(), higher))
+        std::stable_sort(shares.begin(), shares.end(), higher);
     float remaining = 1;
     for (std::size_t i = 0; i < shares.size() && remaining > 0;) {
         std::size_t end = i;
@@ -85,7 +88,8 @@ struct Animation::Impl {
     struct BoundTrack {
         std::size_t target;
         const AnimationTrack* track;
-        const std::vector<Quat>* rotations;
+        const ClipExtras* extras; // its clip's
+        std::size_t index;        // its place in its clip
     };
     struct Slot {
         AnimationState state;
@@ -148,7 +152,7 @@ void Animation::Impl::bind(Entity& model, const std::string& clipsFile) {
                 throw ContentError(clipsFile, extras.pathLines[i],
                                    "clips." + name + ".tracks[" + std::to_string(i) + "].path",
                                    "no child \"" + track.path + "\" below " + model.path());
-            slot.tracks.push_back({targetOf(*target), &track, &extras.rotations[i]});
+            slot.tracks.push_back({targetOf(*target), &track, &extras, i});
         }
         newSlots.emplace(name, std::move(slot));
     }
@@ -172,7 +176,7 @@ void Animation::Impl::writePose() {
                 s.position.push_back({st.layer, st.weight, sampleVec3(track.position, t), {}});
             if (!track.rotation.empty())
                 s.rotation.push_back(
-                    {st.layer, st.weight, {}, sampleRotation(track.rotation, *b.rotations, t)});
+                    {st.layer, st.weight, {}, sampleRotation(track, *b.extras, b.index, t)});
             if (!track.scale.empty())
                 s.scale.push_back({st.layer, st.weight, sampleVec3(track.scale, t), {}});
         }

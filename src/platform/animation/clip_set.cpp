@@ -72,6 +72,7 @@ class ClipReader {
             for (const Keyframe& k : read.rotation)
                 rotations.push_back(fromEuler(k.value));
             extras.rotations.push_back(std::move(rotations));
+            extras.lastRotations.emplace_back();
             clip.tracks.push_back(std::move(read));
         }
     }
@@ -181,6 +182,16 @@ Quat sampleRotation(const std::vector<Keyframe>& keys, const std::vector<Quat>& 
     if (glm::dot(a, c) < 0) // the shortest way round
         c = -c;
     return glm::normalize(glm::slerp(a, c, b.f));
+}
+
+Quat sampleRotation(const AnimationTrack& track, const ClipExtras& extras, std::size_t index,
+                    float t) {
+    ClipExtras::Sampled& last = extras.lastRotations[index];
+    if (last.time != t) {
+        last.rotation = sampleRotation(track.rotation, extras.rotations[index], t);
+        last.time = t;
+    }
+    return last.rotation;
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 
 #include "platform/animation/animation.h"
 
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,7 +16,18 @@ namespace platform {
 struct ClipExtras {
     std::vector<int> pathLines;               // per track
     std::vector<std::vector<Quat>> rotations; // per track, per rotation key
+    // Per track, its last rotation sampled and when: the models that play a clip in step (a
+    // crowd standing since the level began, walkers set off together) share one sample.
+    struct Sampled {
+        float time = std::numeric_limits<float>::quiet_NaN(); // none yet
+        Quat rotation{1, 0, 0, 0};
+    };
+    mutable std::vector<Sampled> lastRotations;
 };
+
+// The rotation of track `track` of a clip at clip time `t`, as sampleRotation gives it.
+Quat sampleRotation(const AnimationTrack& track, const ClipExtras& extras, std::size_t index,
+                    float t);
 
 struct ClipSet {
     std::string file;
