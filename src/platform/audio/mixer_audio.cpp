@@ -9,17 +9,67 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <string_view>
+#include <type_traits>
 
 namespace platform {
 namespace {
 
 constexpr std::string_view kSilentLine = "no audio device: the game plays silently";
 
+// SDL2_mixer's functions the device uses. The library is loaded when the device first opens,
+// on the opener's thread, rather than with the program: it brings a dozen decoder libraries
+// (MIDI, MP3, FLAC, Ogg, Opus, module music) that synthesised sounds never use, whose loading
+// cost every start, headless ones too, about 6 ms.
+struct MixerLibrary {
+    decltype(&Mix_OpenAudio) openAudio = nullptr;
+    decltype(&Mix_CloseAudio) closeAudio = nullptr;
+    decltype(&Mix_QuerySpec) querySpec = nullptr;
+    decltype(&Mix_AllocateChannels) allocateChannels = nullptr;
+    decltype(&Mix_QuickLoad_RAW) quickLoadRaw = nullptr;
+    decltype(&Mix_FreeChunk) freeChunk = nullptr;
+    decltype(&Mix_PlayChannel) playChannel = nullptr;
+    decltype(&Mix_HaltChannel) haltChannel = nullptr;
+    decltype(&Mix_Playing) playing = nullptr;
+    decltype(&Mix_Volume) volume = nullptr;
+};
+
+// The library, loaded on the first call and kept for the rest of the run; nothing when it or
+// one of its functions cannot be found (the game then plays silently).
+const MixerLibrary* mixer() {
+    static const std::optional<MixerLibrary> loaded = []() -> std::optional<MixerLibrary> {
+        void* library = SDL_LoadObject("libSDL2_mixer-2.0.so.0");
+        if (!library)
+            return std::nullopt;
+        bool whole = true;
+        const auto find = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+                SDL_LoadFunction(library, name));
+            whole = whole && function;
+        };
+        MixerLibrary m;
+        find(m.openAudio, "Mix_OpenAudio");
+        find(m.closeAudio, "Mix_CloseAudio");
+        find(m.querySpec, "Mix_QuerySpec");
+        find(m.allocateChannels, "Mix_AllocateChannels");
+        find(m.quickLoadRaw, "Mix_QuickLoad_RAW");
+        find(m.freeChunk, "Mix_FreeChunk");
+        find(m.playChannel, "Mix_PlayChannel");
+        find(m.haltChannel, "Mix_HaltChannel");
+        find(m.playing, "Mix_Playing");
+        find(m.volume, "Mix_Volume");
+        if (!whole)
+            return std::nullopt;
+        return m;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
+
 bool openMixer() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    if (!mixer() || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (mixer()->openAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -40,7 +90,7 @@ long pitchKey(float pitch) {
 } // namespace
 
 void MixerAudio::ChunkFree::operator()(Mix_Chunk* chunk) const {
-    Mix_FreeChunk(chunk);
+    mixer()->freeChunk(chunk);
 }
 
 std::unique_ptr<AudioDevice> MixerAudio::openAudio(const Catalogue& catalogue) {
@@ -91,8 +141,8 @@ std::unique_ptr<AudioDevice> AudioOpener::takeIfReady() {
 
 MixerAudio::MixerAudio(std::vector<std::pair<std::string, Pcm>> clips)
     : startedAt_(channelCount, 0), silent_(!heard()) {
-    Mix_QuerySpec(&rate_, &format_, &channels_);
-    Mix_AllocateChannels(channelCount);
+    mixer()->querySpec(&rate_, &format_, &channels_);
+    mixer()->allocateChannels(channelCount);
     for (auto& [id, pcm] : clips) {
         Clip& clip = clips_[id];
         clip.pcm = std::move(pcm);
@@ -102,9 +152,9 @@ MixerAudio::MixerAudio(std::vector<std::pair<std::string, Pcm>> clips)
 }
 
 MixerAudio::~MixerAudio() {
-    Mix_HaltChannel(-1);
+    mixer()->haltChannel(-1);
     clips_.clear(); // the chunks go before the mixer closes
-    Mix_CloseAudio();
+    mixer()->closeAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -128,7 +178,8 @@ MixerAudio::Chunk MixerAudio::convert(const Pcm& pcm, long key) const {
     }
     SDL_FreeAudioStream(stream);
     if (!out.bytes.empty())
-        out.chunk.reset(Mix_QuickLoad_RAW(out.bytes.data(), static_cast<Uint32>(out.bytes.size())));
+        out.chunk.reset(
+            mixer()->quickLoadRaw(out.bytes.data(), static_cast<Uint32>(out.bytes.size())));
     return out;
 }
 
@@ -142,7 +193,7 @@ Mix_Chunk* MixerAudio::chunkFor(Clip& clip, float pitch) {
 
 int MixerAudio::freeChannel() const {
     for (int channel = 0; channel < channelCount; ++channel)
-        if (Mix_Playing(channel) == 0)
+        if (mixer()->playing(channel) == 0)
             return channel;
     return static_cast<int>(std::ranges::min_element(startedAt_) - startedAt_.begin());
 }
@@ -160,8 +211,8 @@ void MixerAudio::playOneShot(const SoundClip& clip, float volume, float pitch) {
     // Choosing the channel here lets its volume be set before it sounds.
     const int channel = freeChannel();
     const float level = volume > 0.0f ? std::min(volume, 1.0f) : 0.0f;
-    Mix_Volume(channel, static_cast<int>(std::lround(level * MIX_MAX_VOLUME)));
-    if (Mix_PlayChannel(channel, chunk, 0) < 0)
+    mixer()->volume(channel, static_cast<int>(std::lround(level * MIX_MAX_VOLUME)));
+    if (mixer()->playChannel(channel, chunk, 0) < 0)
         return;
     startedAt_[static_cast<std::size_t>(channel)] = ++plays_;
 }
