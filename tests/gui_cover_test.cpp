@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <epoxy/gl.h>
@@ -119,6 +120,44 @@ TEST_F(GuiCover, TheScopeLetsTheSceneThroughItsLensSquareOnly) {
         EXPECT_FALSE(gui_->hideOutside({crosshair}, *seen, c.width, c.height));
         const PixelBox smaller{seen->x0 + 1, seen->y0, seen->x1, seen->y1};
         EXPECT_FALSE(gui_->hideOutside({lens}, smaller, c.width, c.height));
+    }
+}
+
+// A mask whose border is one colour is drawn flat where its picture shows only that colour:
+// within its rectangle every pixel is as the picture drawn on its own there, tinted see-through
+// or not, and all round it the border colour reaches the screen's edges.
+TEST_F(GuiCover, AMaskIsItsPictureWhereDrawnAndItsBorderColourAllRound) {
+    struct Case {
+        const char* name;
+        int width, height;
+        float alpha;
+    };
+    for (const Case c : {Case{"16:9", 1920, 1080, 1}, Case{"21:9", 2560, 1080, 1},
+                         Case{"4:3, see-through", 1024, 768, 0.6f}}) {
+        SCOPED_TRACE(c.name);
+        GuiElement mask = scope(c.width, c.height);
+        mask.color.a = c.alpha;
+        GuiElement alone = mask;
+        alone.fit = PictureFit::Stretch;
+        const auto drawn = drawnOver(0.5f, {mask}, c.width, c.height);
+        const auto picture = drawnOver(0.5f, {alone}, c.width, c.height);
+        const Rect& d = mask.drawn;
+        const std::uint8_t border =
+            static_cast<std::uint8_t>(std::lround(0.5f * 255 * (1 - c.alpha)));
+        long wrong = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const std::size_t i = (std::size_t(y) * c.width + x) * 4;
+                const float cx = static_cast<float>(x) + 0.5f;
+                const float cy = static_cast<float>(c.height - y) - 0.5f; // from the top
+                const bool inside =
+                    cx > d.x && cx < d.x + d.width && cy > d.y && cy < d.y + d.height;
+                if (inside)
+                    wrong += std::equal(&drawn[i], &drawn[i + 3], &picture[i]) ? 0 : 1;
+                else
+                    wrong += std::abs(drawn[i] - border) <= 1 ? 0 : 1;
+            }
+        EXPECT_EQ(wrong, 0);
     }
 }
 

@@ -197,11 +197,18 @@ GLuint GuiRenderer::upload(const std::string& id, std::future<Image>& painting) 
     try {
         const Image image = painting.get();
         texture = uploadPicture(image);
-        if (const std::optional<Color> edge = uniformEdge(image))
-            edgeColours_.emplace(texture, *edge);
         if (allOpaque(image))
             opaquePictures_.insert(texture);
-        seeThrough_.emplace(texture, seeThroughTexels(image));
+        seeThrough_.emplace(texture,
+                            texelsWhere(image, [](const std::uint8_t* p) { return p[3] != 255; }));
+        if (const std::optional<Color> edge = uniformEdge(image)) {
+            edgeColours_.emplace(texture, *edge);
+            const std::array<std::uint8_t, 4> border{image.rgba[0], image.rgba[1], image.rgba[2],
+                                                     image.rgba[3]};
+            patterned_.emplace(texture, texelsWhere(image, [&](const std::uint8_t* p) {
+                                   return !std::equal(border.begin(), border.end(), p);
+                               }));
+        }
     } catch (const std::exception& e) {
         log::error("picture \"" + id + "\" cannot be drawn: " + e.what());
         texture = 0; // drawn as nothing from now on, reported once
@@ -274,19 +281,38 @@ void GuiRenderer::drawMask(const Rect& drawn, const Color& tint, GLuint texture)
     }
     // The border is one colour: the picture itself where it is drawn, and around it flat
     // quads, with no texture to sample (a scope's black surround is most of a wide screen).
-    quad(drawn, tint, texture, 0);
     const Color c = clamped(tint);
     const Color& b = edge->second;
     const Color border{b.r * c.r, b.g * c.g, b.b * c.b, b.a * c.a};
     const bool opaque = border.a >= 1.0f;
+    // Where the picture itself shows nothing but its border colour it is drawn flat too,
+    // when that comes out exactly as sampled: every channel of the border nothing or full.
+    const auto patterned = patterned_.find(texture);
+    const auto exact = [](float v) { return v == 0.0f || v == 1.0f; };
+    Rect inside = drawn;
+    if (patterned != patterned_.end() && exact(b.r) && exact(b.g) && exact(b.b) && exact(b.a)) {
+        // The picture's quad as ever, cut to the pixels where it shows its pattern: those
+        // come out as before, and the flat quads meet it at whole pixels.
+        const PixelBox shown = onScreen(patterned->second, drawn, width_, height_);
+        if (!shown.empty()) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(shown.x0, shown.y0, shown.x1 - shown.x0, shown.y1 - shown.y0);
+            quad(drawn, tint, texture, 0);
+            glDisable(GL_SCISSOR_TEST);
+        }
+        inside = {static_cast<float>(shown.x0), screen.y - static_cast<float>(shown.y1),
+                  static_cast<float>(shown.x1 - shown.x0), static_cast<float>(shown.y1 - shown.y0)};
+    } else {
+        quad(drawn, tint, texture, 0);
+    }
     if (opaque)
         glDisable(GL_BLEND);
-    const float left = drawn.x, right = drawn.x + drawn.width;
-    const float top = drawn.y, bottom = drawn.y + drawn.height;
+    const float left = inside.x, right = inside.x + inside.width;
+    const float top = inside.y, bottom = inside.y + inside.height;
     const Rect bands[] = {{0, 0, screen.x, top},
                           {0, bottom, screen.x, screen.y - bottom},
-                          {0, top, left, drawn.height},
-                          {right, top, screen.x - right, drawn.height}};
+                          {0, top, left, inside.height},
+                          {right, top, screen.x - right, inside.height}};
     for (const Rect& r : bands)
         if (r.width > 0 && r.height > 0)
             quad(r, border, 0, 2);
@@ -375,16 +401,16 @@ void GuiRenderer::prepareStates(int width, int height) {
     glUseProgram(0);
 }
 
-GuiRenderer::SeeThroughTexels GuiRenderer::seeThroughTexels(const Image& image) {
-    SeeThroughTexels t{image.width, image.height, image.width, image.height, 0, 0};
+template <class Differ>
+GuiRenderer::TexelBox GuiRenderer::texelsWhere(const Image& image, Differ differ) {
+    TexelBox t{image.width, image.height, image.width, image.height, 0, 0};
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) {
             const std::size_t i =
                 (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
                  static_cast<std::size_t>(x)) *
-                    4 +
-                3;
-            if (image.rgba[i] == 255)
+                4;
+            if (!differ(&image.rgba[i]))
                 continue;
             t.x0 = std::min(t.x0, x);
             t.y0 = std::min(t.y0, y);
@@ -392,6 +418,24 @@ GuiRenderer::SeeThroughTexels GuiRenderer::seeThroughTexels(const Image& image) 
             t.y1 = std::max(t.y1, y + 1);
         }
     return t;
+}
+
+PixelBox GuiRenderer::onScreen(const TexelBox& t, const Rect& d, int width, int height) {
+    if (t.none())
+        return {};
+    // Linear filtering reads the texels on either side of a pixel's centre: a texel's margin
+    // round the box, and a pixel's round that.
+    const float sx = d.width / static_cast<float>(t.width);
+    const float sy = d.height / static_cast<float>(t.height);
+    const float left = d.x + static_cast<float>(t.x0 - 1) * sx;
+    const float right = d.x + static_cast<float>(t.x1 + 1) * sx;
+    const float top = d.y + static_cast<float>(t.y0 - 1) * sy;
+    const float bottom = d.y + static_cast<float>(t.y1 + 1) * sy;
+    const auto down = [](float v) { return static_cast<int>(std::floor(v)) - 1; };
+    const auto up = [](float v) { return static_cast<int>(std::ceil(v)) + 1; };
+    // GL counts rows from the bottom.
+    const PixelBox box{down(left), height - up(bottom), up(right), height - down(top)};
+    return box.intersect({0, 0, width, height});
 }
 
 std::optional<PixelBox> GuiRenderer::seenThrough(const GuiElement& e, int width, int height) {
@@ -418,22 +462,7 @@ std::optional<PixelBox> GuiRenderer::seenThrough(const GuiElement& e, int width,
     } else if (d.x > 0 || d.y > 0 || d.x + d.width < w || d.y + d.height < h) {
         return std::nullopt;
     }
-    const SeeThroughTexels& t = texels->second;
-    if (t.none())
-        return PixelBox{};
-    // Linear filtering reads the texels on either side of a pixel's centre: a texel's margin
-    // round the see-through ones, and a pixel's round that.
-    const float sx = d.width / static_cast<float>(t.width);
-    const float sy = d.height / static_cast<float>(t.height);
-    const float left = d.x + static_cast<float>(t.x0 - 1) * sx;
-    const float right = d.x + static_cast<float>(t.x1 + 1) * sx;
-    const float top = d.y + static_cast<float>(t.y0 - 1) * sy;
-    const float bottom = d.y + static_cast<float>(t.y1 + 1) * sy;
-    const auto down = [](float v) { return static_cast<int>(std::floor(v)) - 1; };
-    const auto up = [](float v) { return static_cast<int>(std::ceil(v)) + 1; };
-    // GL counts rows from the bottom.
-    const PixelBox box{down(left), height - up(bottom), up(right), height - down(top)};
-    return box.intersect({0, 0, width, height});
+    return onScreen(texels->second, d, width, height);
 }
 
 bool GuiRenderer::hideOutside(const std::vector<GuiElement>& elements, const PixelBox& box,

@@ -58,13 +58,17 @@ class GuiRenderer {
                      int height);
 
   private:
-    // The texels of a picture that let something through (alpha below one), rows from the top.
-    struct SeeThroughTexels {
+    // The box round some of a picture's texels, rows from the top.
+    struct TexelBox {
         int width = 0, height = 0; // the picture's
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         bool none() const { return x1 <= x0 || y1 <= y0; }
     };
-    static SeeThroughTexels seeThroughTexels(const Image& image);
+    // Round the texels whose red, green, blue, alpha bytes `differ` picks.
+    template <class Differ> static TexelBox texelsWhere(const Image& image, Differ differ);
+    // The pixels a picture drawn at `drawn` shows those texels at (linear filtering included),
+    // within the screen.
+    static PixelBox onScreen(const TexelBox& texels, const Rect& drawn, int width, int height);
     struct GlyphSlot {
         int page = -1;
         Vec4 uv{0};
@@ -93,8 +97,10 @@ class GuiRenderer {
     std::map<std::string, GLuint, std::less<>> pictures_;
     // The one colour all around a picture's edge, for the textures that have one.
     std::map<GLuint, Color> edgeColours_;
-    std::set<GLuint> opaquePictures_; // no pixel of theirs lets anything through
-    std::map<GLuint, SeeThroughTexels> seeThrough_;
+    std::set<GLuint> opaquePictures_;       // no pixel of theirs lets anything through
+    std::map<GLuint, TexelBox> seeThrough_; // alpha below one
+    // For pictures with a one-colour border: the texels of another colour.
+    std::map<GLuint, TexelBox> patterned_;
     Paintings painting_;
     // Glyph atlas pages (one channel), filled shelf by shelf.
     static constexpr int kPageSize = 1024;
