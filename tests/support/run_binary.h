@@ -94,8 +94,9 @@ inline GameRun runGame(const std::vector<std::string>& args, const std::filesyst
     const auto trace = work / "trace.jsonl";
     const auto errors = work / "stderr.txt";
     std::string cmd = contentDir.empty() ? "" : "SNIPER_CONTENT='" + contentDir.string() + "' ";
-    if (!headless) // the window caches what it paints: in the run's folder, not the user's
-        cmd += "XDG_CACHE_HOME='" + (work / "cache").string() + "' ";
+    // Every run caches the content it reads (and the window what it paints): in the run's
+    // folder, not the user's.
+    cmd += "XDG_CACHE_HOME='" + (work / "cache").string() + "' ";
     cmd += wrapper + "'" + SNIPER_BINARY + "'" + (headless ? " --headless" : "") + " --trace '" +
            trace.string() + "'";
     for (const auto& a : args)
