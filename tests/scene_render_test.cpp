@@ -743,3 +743,37 @@ TEST_F(SceneRender, TheSunLightsFacesTurnedToItWhateverTheScale) {
 }
 
 } // namespace
+
+// A box's face is lit once per face, a cylinder pixel by pixel: its flat end, turned the same
+// way to the same sun and sky, comes out the colour of the box's face.
+TEST_F(SceneRender, ABoxFaceIsLitAsAFlatEndOfACylinderTurnedTheSameWay) {
+    const struct {
+        const char* name;
+        Vec3 sunEuler;
+    } cases[] = {
+        {"sun behind the camera", {0, 0, 0}},
+        {"sun from the upper left", {40, 35, 0}},
+        {"sun grazing from the side", {0, 80, 0}},
+        {"sun from behind the meshes", {0, 180, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto drawn = [&](PrimitiveMesh kind, Vec3 euler) {
+            reset();
+            camera();
+            SceneLighting& lighting = plainSky({0, 0, 0, 1});
+            lighting.ambient = {0.3f, 0.25f, 0.2f, 1};
+            Entity& sun = world().createEntity("Sun");
+            sun.addComponent<Light>().color = {1, 0.9f, 0.7f, 1};
+            sun.setEulerAngles(c.sunEuler);
+            // The middle of the screen sees a flat face turned straight to the camera.
+            mesh(kind, {0, 0, 4}, {0.8f, 0.6f, 0.5f, 1}).entity().setEulerAngles(euler);
+            draw();
+            return centre();
+        };
+        const Rgb box = drawn(PrimitiveMesh::Box, {0, 0, 0});
+        const Rgb cylinderEnd = drawn(PrimitiveMesh::Cylinder, {90, 0, 0});
+        EXPECT_LE(box.distance(cylinderEnd), 3) << box << " " << cylinderEnd;
+        EXPECT_GT(box.r, 20) << "lit at least by the sky: " << box;
+    }
+}

@@ -22,6 +22,9 @@ namespace {
 
 constexpr int kMaxLocalLights = 4;
 
+// The mesh program's variants, one bit each (see kMeshFragment).
+enum VariantBit : unsigned { kTextured = 1, kLights = 2, kSeeThrough = 4, kFlatFaces = 8 };
+
 // Per-camera constants, shared by every variant of the mesh program (std140).
 const char* const kFrameBlock = R"(
 layout(std140) uniform Frame {
@@ -44,29 +47,43 @@ layout(location = 3) in mat4 iModel;
 layout(location = 7) in mat3 iNormalMatrix;
 layout(location = 10) in vec4 iColor;
 out vec3 vWorld;
+#ifndef FLAT_FACES
 out vec3 vNormal;
+#endif
 out vec2 vUv;
 flat out vec4 vColor;
 void main() {
     vec4 world = iModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = iNormalMatrix * aNormal;
     vUv = aUv;
     vColor = iColor;
+#ifdef FLAT_FACES
+    // Every corner of a face shares its normal, so the face's sun and ambient light are the
+    // same at each pixel: worked out once here, carried flat into the colour.
+    vec3 n = normalize(iNormalMatrix * aNormal);
+    vec3 light = mix(uGroundAmbient.rgb, uSkyAmbient.rgb, n.y * 0.5 + 0.5);
+    light += uSunColor.rgb * max(dot(n, -uSunDir.xyz), 0.0);
+    vColor.rgb *= light;
+#else
+    vNormal = iNormalMatrix * aNormal;
+#endif
     gl_Position = uViewProj * world;
 }
 )";
 
 // Lit in linear space; every colour uniform arrives linear already, pictures are decoded here.
 // Compiled in variants: TEXTURED (a picture), LIGHTS (spot or point lights reach the mesh),
-// SEE_THROUGH (blended). A variant leaves out what its meshes do not need: at 1080p without a
-// GPU every instruction is paid two million times a frame.
+// SEE_THROUGH (blended), FLAT_FACES (a box, plane or quad without lights of its own: lit per
+// face by the vertex shader). A variant leaves out what its meshes do not need: at 1080p
+// without a GPU every instruction is paid two million times a frame.
 // The shader writes sRGB itself, from three square roots (within 0.4 of a level of the exact
 // curve): a software rasteriser encoding on write (GL_FRAMEBUFFER_SRGB) costs a seventh of the
 // frame more.
 const char* const kMeshFragment = R"(
 in vec3 vWorld;
+#ifndef FLAT_FACES
 in vec3 vNormal;
+#endif
 in vec2 vUv;
 flat in vec4 vColor;
 #ifdef TEXTURED
@@ -106,6 +123,9 @@ void main() {
     if (albedo.a < 0.5)
         discard;
 #endif
+#ifdef FLAT_FACES
+    vec3 c = albedo.rgb; // lit already
+#else
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing)
         n = -n;
@@ -124,6 +144,7 @@ void main() {
     }
 #endif
     vec3 c = albedo.rgb * light;
+#endif
     // Exponential squared fog by distance from the camera.
     float fd = uFogColor.w * distance(vWorld, uCameraPos.xyz);
     c = mix(uFogColor.rgb, c, exp(-fd * fd));
@@ -395,7 +416,7 @@ void pointInstances(std::size_t first) {
 }
 
 struct MeshVariant {
-    bool textured, lights, seeThrough;
+    bool textured, lights, seeThrough, flatFaces;
 };
 
 std::string meshSource(const MeshVariant& v, const char* body) {
@@ -406,7 +427,24 @@ std::string meshSource(const MeshVariant& v, const char* body) {
         source += "#define LIGHTS\n";
     if (v.seeThrough)
         source += "#define SEE_THROUGH\n";
+    if (v.flatFaces)
+        source += "#define FLAT_FACES\n";
     return source + kFrameBlock + body;
+}
+
+// The program variant `item` draws with, shown with a picture or not: a box, plane or quad
+// without lights of its own is lit per face.
+unsigned variantOf(const MeshItem& item, bool textured) {
+    const PrimitiveMesh mesh = item.renderer->mesh;
+    unsigned variant = item.color.a < 1 ? kSeeThrough : 0u;
+    if (textured)
+        variant |= kTextured;
+    if (item.lightCount > 0)
+        variant |= kLights;
+    else if (mesh == PrimitiveMesh::Box || mesh == PrimitiveMesh::Plane ||
+             mesh == PrimitiveMesh::Quad)
+        variant |= kFlatFaces;
+    return variant;
 }
 
 } // namespace
@@ -417,7 +455,7 @@ SceneRenderer::MeshProgram& SceneRenderer::meshProgram(unsigned variant) {
         return m;
     // Blending stays in sRGB space, as it always was.
     const MeshVariant v{(variant & kTextured) != 0, (variant & kLights) != 0,
-                        (variant & kSeeThrough) != 0};
+                        (variant & kSeeThrough) != 0, (variant & kFlatFaces) != 0};
     const std::string vertex = meshSource(v, kMeshVertex);
     const std::string fragment = meshSource(v, kMeshFragment);
     m.program = std::make_unique<GlProgram>(vertex.c_str(), fragment.c_str());
@@ -557,9 +595,7 @@ bool SceneRenderer::prepare(const World& world, int width, int height) {
     gatherMeshes(world, {}, frame);
     unsigned wanted = 0;
     for (const MeshItem& item : frame.items)
-        wanted |= 1u << ((item.color.a < 1 ? kSeeThrough : 0u) |
-                         (item.renderer->picture.empty() ? 0u : kTextured) |
-                         (item.lightCount > 0 ? kLights : 0u));
+        wanted |= 1u << variantOf(item, !item.renderer->picture.empty());
     std::vector<unsigned> variants;
     for (unsigned v = 0; v < meshPrograms_.size(); ++v)
         if ((wanted & ~preparedVariants_) & (1u << v))
@@ -790,9 +826,6 @@ void SceneRenderer::drawCamera(const Camera& camera, const SceneFrame& frame, in
         int detail = 0;
         std::vector<Instance> instances;
     };
-    const auto variantOf = [](const MeshItem& item, unsigned base) {
-        return base | (item.texture ? kTextured : 0u) | (item.lightCount > 0 ? kLights : 0u);
-    };
     const auto alike = [](const Batch& b, unsigned variant, const Drawn& d) {
         const MeshItem& item = *d.item;
         return b.variant == variant && !(variant & kLights) && b.detail == d.detail &&
@@ -804,7 +837,7 @@ void SceneRenderer::drawCamera(const Camera& camera, const SceneFrame& frame, in
     };
     std::vector<Batch> opaqueBatches, seeThroughBatches;
     for (const Drawn& d : opaque) {
-        const unsigned variant = variantOf(*d.item, 0);
+        const unsigned variant = variantOf(*d.item, d.item->texture != 0);
         auto it = std::find_if(opaqueBatches.begin(), opaqueBatches.end(),
                                [&](const Batch& b) { return alike(b, variant, d); });
         if (it == opaqueBatches.end())
@@ -812,7 +845,7 @@ void SceneRenderer::drawCamera(const Camera& camera, const SceneFrame& frame, in
         it->instances.push_back(instance(*d.item));
     }
     for (const Drawn& d : seeThrough) {
-        const unsigned variant = variantOf(*d.item, kSeeThrough);
+        const unsigned variant = variantOf(*d.item, d.item->texture != 0);
         if (seeThroughBatches.empty() || !alike(seeThroughBatches.back(), variant, d))
             seeThroughBatches.push_back(Batch{variant, d.item, d.detail, {}});
         seeThroughBatches.back().instances.push_back(instance(*d.item));

@@ -68,7 +68,6 @@ class SceneRenderer {
         GLint texture = -1, lightCount = -1, lightPos = -1, lightColor = -1, lightRange = -1,
               spotDir = -1, spotCos = -1;
     };
-    enum VariantBit : unsigned { kTextured = 1, kLights = 2, kSeeThrough = 4 };
     struct SkyUniforms {
         GLint inverseViewProj, top, bottom, horizon, horizonAmount;
     };
@@ -82,8 +81,8 @@ class SceneRenderer {
 
     PictureTextures textures_;
     bool marking_ = true; // whether a draw marks the meshes it draws (a redraw does not)
-    // Made on first use: most scenes need two or three of the eight.
-    std::array<MeshProgram, 8> meshPrograms_{};
+    // By variant (a bit for each of its features); made on first use: most scenes need a few.
+    std::array<MeshProgram, 16> meshPrograms_{};
     // The mesh variants (bit per variant), the sky and the particles drawn with so far.
     unsigned preparedVariants_ = 0;
     bool skyPrepared_ = false, effectsPrepared_ = false;
