@@ -10,6 +10,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -185,8 +188,24 @@ void copyWorldPose(const Entity& src, Entity& dst);
 
 namespace platform {
 
+// Whether `c` is a T, as dynamic_cast says, asked once per class of component and then
+// remembered: scripts and the GUI look for components on many entities every frame, and a
+// cast that fails compares the names of every class on the way.
+template <class T> bool isKindOf(const Component& c) {
+    if constexpr (std::is_base_of_v<T, Component>)
+        return true;
+    thread_local std::vector<std::pair<const std::type_info*, bool>> known;
+    const std::type_info* kind = &typeid(c);
+    for (const auto& [k, is] : known)
+        if (k == kind)
+            return is;
+    const bool is = dynamic_cast<const T*>(&c) != nullptr;
+    known.emplace_back(kind, is);
+    return is;
+}
+
 template <class T> bool Entity::live(const Component* c) {
-    return !c->removed() && dynamic_cast<const T*>(c) != nullptr;
+    return !c->removed() && isKindOf<T>(*c);
 }
 
 template <class T, class... Args> T& Entity::addComponent(Args&&... args) {
