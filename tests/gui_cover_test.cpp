@@ -81,8 +81,10 @@ class GuiCover : public ::testing::Test {
 };
 
 // On every screen shape the box the scope lets the scene through holds every pixel that shows
-// what lies under the scope, and little more: the lens's square. A frame holding the scope
-// hides everything outside that box; one without it, or a box any smaller, does not.
+// what lies under the scope, and little more: the lens's square; of that square, the corners
+// the round lens leaves are found hidden too (a good part of it), and no pixel that shows is
+// among them. A frame holding the scope hides all that; one without it, or a box any smaller,
+// or one hiding more within, does not.
 TEST_F(GuiCover, TheScopeLetsTheSceneThroughItsLensSquareOnly) {
     struct Case {
         const char* name;
@@ -94,10 +96,15 @@ TEST_F(GuiCover, TheScopeLetsTheSceneThroughItsLensSquareOnly) {
         const GuiElement lens = scope(c.width, c.height);
         const std::optional<PixelBox> seen = gui_->seenThrough(lens, c.width, c.height);
         ASSERT_TRUE(seen.has_value());
+        const std::vector<PixelBox> hidden = gui_->hiddenWithin(lens, *seen, c.width, c.height);
+        const auto inHidden = [&](const PixelBox& pixel) {
+            return std::any_of(hidden.begin(), hidden.end(),
+                               [&](const PixelBox& h) { return h.contains(pixel); });
+        };
         const auto black = drawnOver(0, {lens}, c.width, c.height);
         const auto white = drawnOver(1, {lens}, c.width, c.height);
         PixelBox showing{c.width, c.height, 0, 0};
-        long outside = 0;
+        long outside = 0, inCorners = 0;
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x) {
                 const std::size_t i = (std::size_t(y) * c.width + x) * 4;
@@ -106,8 +113,17 @@ TEST_F(GuiCover, TheScopeLetsTheSceneThroughItsLensSquareOnly) {
                 showing = {std::min(showing.x0, x), std::min(showing.y0, y),
                            std::max(showing.x1, x + 1), std::max(showing.y1, y + 1)};
                 outside += seen->contains({x, y, x + 1, y + 1}) ? 0 : 1;
+                inCorners += inHidden({x, y, x + 1, y + 1}) ? 1 : 0;
             }
         EXPECT_EQ(outside, 0) << "pixels showing what is under the scope outside its box";
+        EXPECT_EQ(inCorners, 0) << "pixels showing what is under the scope in its corners";
+        long hiddenArea = 0;
+        for (const PixelBox& h : hidden) {
+            EXPECT_TRUE(seen->contains(h));
+            hiddenArea += long(h.x1 - h.x0) * (h.y1 - h.y0);
+        }
+        const long boxArea = long(seen->x1 - seen->x0) * (seen->y1 - seen->y0);
+        EXPECT_GT(hiddenArea, boxArea / 8) << "a round lens's square is a fifth corners";
         ASSERT_FALSE(showing.empty());
         const PixelBox loose{showing.x0 - 6, showing.y0 - 6, showing.x1 + 6, showing.y1 + 6};
         EXPECT_TRUE(loose.contains(*seen)) << "a box hardly larger than the lens";
@@ -116,10 +132,14 @@ TEST_F(GuiCover, TheScopeLetsTheSceneThroughItsLensSquareOnly) {
         crosshair.picture = "crosshair.hip";
         crosshair.rect = crosshair.drawn = {static_cast<float>(c.width) / 2 - 32,
                                             static_cast<float>(c.height) / 2 - 32, 64, 64};
-        EXPECT_TRUE(gui_->hideOutside({crosshair, lens, crosshair}, *seen, c.width, c.height));
-        EXPECT_FALSE(gui_->hideOutside({crosshair}, *seen, c.width, c.height));
+        const platform::DrawnPart part{*seen, hidden};
+        EXPECT_TRUE(gui_->hideOutside({crosshair, lens, crosshair}, part, c.width, c.height));
+        EXPECT_FALSE(gui_->hideOutside({crosshair}, part, c.width, c.height));
         const PixelBox smaller{seen->x0 + 1, seen->y0, seen->x1, seen->y1};
-        EXPECT_FALSE(gui_->hideOutside({lens}, smaller, c.width, c.height));
+        EXPECT_FALSE(gui_->hideOutside({lens}, {smaller, {}}, c.width, c.height));
+        const PixelBox middle{(seen->x0 + seen->x1) / 2, (seen->y0 + seen->y1) / 2,
+                              (seen->x0 + seen->x1) / 2 + 1, (seen->y0 + seen->y1) / 2 + 1};
+        EXPECT_FALSE(gui_->hideOutside({lens}, {*seen, {middle}}, c.width, c.height));
     }
 }
 

@@ -264,13 +264,13 @@ class SceneRender : public ::testing::Test {
         renderer_->draw(world(), kSize, kSize);
         readBack();
     }
-    // Draws over a screen of `fill` (as drawn, sRGB) within `clip` only; or, with `redraw`,
+    // Draws over a screen of `fill` (as drawn, sRGB) within `part` only; or, with `redraw`,
     // then draws again whole as the frame does when the cover is not drawn after all.
-    void drawClipped(Rgb fill, platform::PixelBox clip, bool redraw = false) {
+    void drawClipped(Rgb fill, const platform::DrawnPart& part, bool redraw = false) {
         glDisable(GL_SCISSOR_TEST);
         glClearColor(float(fill.r) / 255, float(fill.g) / 255, float(fill.b) / 255, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        renderer_->draw(world(), kSize, kSize, clip);
+        renderer_->draw(world(), kSize, kSize, &part);
         if (redraw)
             renderer_->redraw(world(), kSize, kSize);
         readBack();
@@ -402,21 +402,27 @@ TEST_F(SceneRender, ClearFlagsAndViewports) {
     EXPECT_LE(at(20, 128).distance(bytes(left.background)), 2) << at(20, 128);
 }
 
-// Under a scope's surround the cameras draw only the lens's box: there every pixel is as in a
-// whole draw (each camera keeps its own projection), outside it the screen is untouched, and
-// the meshes count as drawn as in a whole draw, even by a camera whose part of the screen is
-// all hidden. Drawn again whole, the frame is the whole draw and the drawn
-// marks stay.
+// Under a scope's surround the cameras draw only the lens's box less what the surround hides
+// inside it: there every pixel is as in a whole draw (each camera keeps its own projection),
+// outside the box the screen is untouched, and in the hidden parts nothing is shaded (a
+// camera's clear still reaches them). The meshes count as drawn as in a whole draw, even by a
+// camera whose part of the screen is all hidden. Drawn again whole, the frame is the whole
+// draw and the drawn marks stay.
 TEST_F(SceneRender, ADrawClippedToABoxIsTheWholeDrawThereAndLeavesTheRestAlone) {
+    using platform::PixelBox;
     struct Case {
         const char* name;
-        platform::PixelBox clip;
+        PixelBox clip;
+        std::vector<PixelBox> hidden;
     };
     const Case cases[] = {
-        {"the middle", {70, 60, 190, 200}},
-        {"across the cameras' border", {100, 0, 180, kSize}},
-        {"beyond the screen", {-20, -20, kSize + 20, 40}},
-        {"nothing", {0, 0, 0, 0}},
+        {"the middle", {70, 60, 190, 200}, {}},
+        {"the middle, corners hidden",
+         {70, 60, 190, 200},
+         {{70, 60, 100, 90}, {60, 190, 110, 210}, {160, 170, 190, 200}}},
+        {"across the cameras' border", {100, 0, 180, kSize}, {{100, 100, 180, 120}}},
+        {"beyond the screen", {-20, -20, kSize + 20, 40}, {}},
+        {"nothing", {0, 0, 0, 0}, {}},
     };
     plainSky({0.2f, 0.3f, 0.9f, 1});
     Camera& scene = camera();
@@ -436,22 +442,30 @@ TEST_F(SceneRender, ADrawClippedToABoxIsTheWholeDrawThereAndLeavesTheRestAlone) 
     const Rgb fill{255, 0, 255};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        drawClipped(fill, c.clip);
+        const platform::DrawnPart part{c.clip, c.hidden};
+        drawClipped(fill, part);
         const long long pass = MeshRenderer::drawPasses;
         EXPECT_EQ(box.drawnInPass, pass);
         EXPECT_LT(unseen.drawnInPass, pass) << "on a layer no camera draws";
-        long wrong = 0;
+        long wrong = 0, shaded = 0;
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x) {
-                const bool inside =
-                    x >= c.clip.x0 && x < c.clip.x1 && y >= c.clip.y0 && y < c.clip.y1;
+                const PixelBox pixel{x, y, x + 1, y + 1};
+                const bool hidden =
+                    std::any_of(c.hidden.begin(), c.hidden.end(),
+                                [&](const PixelBox& h) { return h.contains(pixel); });
                 const std::uint8_t* w = &whole[(std::size_t(y) * kSize + x) * 4];
-                const Rgb want = inside ? Rgb{w[0], w[1], w[2]} : fill;
-                wrong += at(x, y).distance(want) == 0 ? 0 : 1;
+                if (!c.clip.contains(pixel))
+                    wrong += at(x, y).distance(fill) == 0 ? 0 : 1;
+                else if (!hidden)
+                    wrong += at(x, y).distance({w[0], w[1], w[2]}) == 0 ? 0 : 1;
+                else if (x < kSize / 2) // under the first camera, which clears only depth
+                    shaded += at(x, y).distance(fill) == 0 ? 0 : 1;
             }
         EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(shaded, 0);
 
-        drawClipped(fill, c.clip, true);
+        drawClipped(fill, part, true);
         EXPECT_EQ(pixels_, whole);
         EXPECT_EQ(MeshRenderer::drawPasses, pass + 1) << "a redraw is no pass of its own";
         EXPECT_EQ(box.drawnInPass, pass + 1);

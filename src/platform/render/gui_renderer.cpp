@@ -91,6 +91,27 @@ bool edgeNearCentre(float at, float extent) {
     return std::abs(at - std::floor(at) - 0.5f) < 1.0f / 64;
 }
 
+// Row by row, the columns from a picture's first see-through texel to past its last (the
+// picture's width and 0 in a row with none).
+std::vector<std::pair<int, int>> seeThroughRows(const Image& image) {
+    std::vector<std::pair<int, int>> rows(static_cast<std::size_t>(std::max(image.height, 0)),
+                                          {image.width, 0});
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const std::size_t i =
+                (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                 static_cast<std::size_t>(x)) *
+                    4 +
+                3;
+            if (image.rgba[i] == 255)
+                continue;
+            auto& [first, pastLast] = rows[static_cast<std::size_t>(y)];
+            first = std::min(first, x);
+            pastLast = std::max(pastLast, x + 1);
+        }
+    return rows;
+}
+
 // A glyph page's sampling: linear, clamped.
 void setGlyphPageFilters() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -201,6 +222,7 @@ GLuint GuiRenderer::upload(const std::string& id, std::future<Image>& painting) 
             opaquePictures_.insert(texture);
         seeThrough_.emplace(texture,
                             texelsWhere(image, [](const std::uint8_t* p) { return p[3] != 255; }));
+        seeThroughRows_.emplace(texture, seeThroughRows(image));
         if (const std::optional<Color> edge = uniformEdge(image)) {
             edgeColours_.emplace(texture, *edge);
             const std::array<std::uint8_t, 4> border{image.rgba[0], image.rgba[1], image.rgba[2],
@@ -465,12 +487,67 @@ std::optional<PixelBox> GuiRenderer::seenThrough(const GuiElement& e, int width,
     return onScreen(texels->second, d, width, height);
 }
 
-bool GuiRenderer::hideOutside(const std::vector<GuiElement>& elements, const PixelBox& box,
+std::vector<PixelBox> GuiRenderer::hiddenWithin(const GuiElement& e, const PixelBox& box, int width,
+                                                int height) {
+    std::vector<PixelBox> hidden;
+    const std::optional<PixelBox> seen = seenThrough(e, width, height);
+    const auto rows = seeThroughRows_.find(picture(e.picture));
+    if (!seen || seen->empty() || !box.contains(*seen) || rows == seeThroughRows_.end())
+        return hidden;
+    const std::vector<std::pair<int, int>>& spans = rows->second;
+    const auto texelRows = static_cast<int>(spans.size());
+    const int texelColumns = seeThrough_.at(rows->first).width;
+    const Rect& d = e.drawn;
+    const float perRow = static_cast<float>(texelRows) / d.height;
+    const float columnWidth = d.width / static_cast<float>(texelColumns);
+    // Bands of rows, each as wide as the see-through texels its pixels' filtering may read
+    // (a texel's margin and a pixel's, as in onScreen); beside that, hidden.
+    constexpr int kBands = 24;
+    for (int k = 0; k < kBands; ++k) {
+        const int y0 = box.y0 + (box.y1 - box.y0) * k / kBands;
+        const int y1 = box.y0 + (box.y1 - box.y0) * (k + 1) / kBands;
+        if (y1 <= y0)
+            continue;
+        const float top = static_cast<float>(height - y1) - d.y; // from the picture's top
+        const float bottom = static_cast<float>(height - y0) - d.y;
+        const int first = std::max(0, static_cast<int>(std::floor(top * perRow)) - 1);
+        const int pastLast = std::min(texelRows, static_cast<int>(std::ceil(bottom * perRow)) + 1);
+        int from = texelColumns, to = 0;
+        for (int t = first; t < pastLast; ++t) {
+            from = std::min(from, spans[static_cast<std::size_t>(t)].first);
+            to = std::max(to, spans[static_cast<std::size_t>(t)].second);
+        }
+        int left = box.x1, right = box.x1; // nothing shows in the band
+        if (from < to) {
+            left =
+                static_cast<int>(std::floor(d.x + static_cast<float>(from - 1) * columnWidth)) - 1;
+            right = static_cast<int>(std::ceil(d.x + static_cast<float>(to + 1) * columnWidth)) + 1;
+            left = std::clamp(left, box.x0, box.x1);
+            right = std::clamp(right, left, box.x1);
+        }
+        if (left > box.x0)
+            hidden.push_back({box.x0, y0, left, y1});
+        if (right < box.x1)
+            hidden.push_back({right, y0, box.x1, y1});
+    }
+    return hidden;
+}
+
+bool GuiRenderer::hideOutside(const std::vector<GuiElement>& elements, const DrawnPart& part,
                               int width, int height) {
-    for (const GuiElement& e : elements)
-        if (const std::optional<PixelBox> through = seenThrough(e, width, height);
-            through && box.contains(*through))
+    for (const GuiElement& e : elements) {
+        const std::optional<PixelBox> through = seenThrough(e, width, height);
+        if (!through || !part.box.contains(*through))
+            continue;
+        if (through->empty() || part.hidden.empty())
             return true;
+        const std::vector<PixelBox> hides = hiddenWithin(e, part.box, width, height);
+        if (std::all_of(part.hidden.begin(), part.hidden.end(), [&](const PixelBox& b) {
+                return std::any_of(hides.begin(), hides.end(),
+                                   [&](const PixelBox& h) { return h.contains(b); });
+            }))
+            return true;
+    }
     return false;
 }
 

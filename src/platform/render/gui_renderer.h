@@ -53,8 +53,12 @@ class GuiRenderer {
     // surround). Empty when it hides the whole screen; nullopt when it hides less than all
     // round a box, or its picture cannot be drawn.
     std::optional<PixelBox> seenThrough(const GuiElement& element, int width, int height);
-    // Whether one of `elements` hides everything outside `box`.
-    bool hideOutside(const std::vector<GuiElement>& elements, const PixelBox& box, int width,
+    // Inside that box (or any box holding it), where the element hides the screen as well:
+    // the sides of bands of rows (a round lens leaves its box's corners hidden).
+    std::vector<PixelBox> hiddenWithin(const GuiElement& element, const PixelBox& box, int width,
+                                       int height);
+    // Whether one of `elements` hides everything outside `part.box` and in `part.hidden`.
+    bool hideOutside(const std::vector<GuiElement>& elements, const DrawnPart& part, int width,
                      int height);
 
   private:
@@ -99,6 +103,8 @@ class GuiRenderer {
     std::map<GLuint, Color> edgeColours_;
     std::set<GLuint> opaquePictures_;       // no pixel of theirs lets anything through
     std::map<GLuint, TexelBox> seeThrough_; // alpha below one
+    // Row by row from the top, the columns from the first see-through texel to past the last.
+    std::map<GLuint, std::vector<std::pair<int, int>>> seeThroughRows_;
     // For pictures with a one-colour border: the texels of another colour.
     std::map<GLuint, TexelBox> patterned_;
     Paintings painting_;

@@ -3,6 +3,7 @@
 // columns x0 to x1 and rows y0 to y1, the far ones left out.
 
 #include <algorithm>
+#include <vector>
 
 namespace platform {
 
@@ -17,6 +18,13 @@ struct PixelBox {
         return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
     }
     bool operator==(const PixelBox&) const = default;
+};
+
+// The part of the screen the cameras need to draw under a cover: within `box`, but not in
+// the boxes of `hidden` (inside it, where the cover hides the scene too).
+struct DrawnPart {
+    PixelBox box;
+    std::vector<PixelBox> hidden;
 };
 
 } // namespace platform

@@ -23,13 +23,19 @@ std::string Renderer::describeDriver() {
 void Renderer::drawCameras(const World& world, const GuiSystem& gui) {
     const int width = window_.width(), height = window_.height();
     // The cover letting through the least, if any hides all round a box.
-    drawnClip_.reset();
+    drawnPart_.reset();
+    const GuiElement* least = nullptr;
     for (const GuiElement& cover : gui.covers())
         if (const std::optional<PixelBox> seen = gui_.seenThrough(cover, width, height);
-            seen && (!drawnClip_ || drawnClip_->contains(*seen)))
-            drawnClip_ = seen;
+            seen && (!drawnPart_ || drawnPart_->box.contains(*seen))) {
+            drawnPart_ = DrawnPart{*seen, {}};
+            least = &cover;
+        }
+    if (least)
+        drawnPart_->hidden = gui_.hiddenWithin(*least, drawnPart_->box, width, height);
     drawnWorld_ = &world;
-    scene_.draw(world, width, height, drawnClip_); // black when there is no camera
+    // Black when there is no camera.
+    scene_.draw(world, width, height, drawnPart_ ? &*drawnPart_ : nullptr);
 }
 
 void Renderer::prepareScene(const World& world) {
@@ -42,9 +48,9 @@ void Renderer::drawGui(const GuiSystem& gui) {
     const int width = window_.width(), height = window_.height();
     // A cover declared and then not drawn (the pass decided otherwise): the screen it was
     // to hide would show what was there before, so the scene is drawn whole after all.
-    if (drawnClip_ && drawnWorld_ && !gui_.hideOutside(gui.frame(), *drawnClip_, width, height))
+    if (drawnPart_ && drawnWorld_ && !gui_.hideOutside(gui.frame(), *drawnPart_, width, height))
         scene_.redraw(*drawnWorld_, width, height);
-    drawnClip_.reset();
+    drawnPart_.reset();
     drawnWorld_ = nullptr;
     glViewport(0, 0, width, height);
     gui_.draw(gui.frame(), width, height);

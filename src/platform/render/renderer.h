@@ -38,7 +38,7 @@ class Renderer final : public FrameDrawer {
     // The frame's world and the part of the screen its cameras drew, when they left the
     // rest to a cover; checked against the GUI pass's elements before they are drawn.
     const World* drawnWorld_ = nullptr;
-    std::optional<PixelBox> drawnClip_;
+    std::optional<DrawnPart> drawnPart_;
 };
 
 } // namespace platform

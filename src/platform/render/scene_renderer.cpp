@@ -545,19 +545,18 @@ SceneRenderer::~SceneRenderer() {
     glDeleteVertexArrays(1, &effectVao_);
 }
 
-void SceneRenderer::draw(const World& world, int width, int height, std::optional<PixelBox> clip) {
+void SceneRenderer::draw(const World& world, int width, int height, const DrawnPart* part) {
     ++MeshRenderer::drawPasses;
-    drawCameras(world, width, height, clip);
+    drawCameras(world, width, height, part);
 }
 
 void SceneRenderer::redraw(const World& world, int width, int height) {
     marking_ = false;
-    drawCameras(world, width, height, std::nullopt);
+    drawCameras(world, width, height, nullptr);
     marking_ = true;
 }
 
-void SceneRenderer::drawCameras(const World& world, int width, int height,
-                                std::optional<PixelBox> clip) {
+void SceneRenderer::drawCameras(const World& world, int width, int height, const DrawnPart* part) {
     SceneFrame frame;
     gatherEnvironment(world, frame);
     gatherLights(world, frame);
@@ -573,7 +572,7 @@ void SceneRenderer::drawCameras(const World& world, int width, int height,
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     for (const Camera* camera : cameras)
-        drawCamera(*camera, frame, width, height, clip);
+        drawCamera(*camera, frame, width, height, part);
 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -726,7 +725,7 @@ void SceneRenderer::drawSky(const glm::mat4& inverseViewProj, float farClip,
 }
 
 void SceneRenderer::drawCamera(const Camera& camera, const SceneFrame& frame, int width, int height,
-                               std::optional<PixelBox> clip) {
+                               const DrawnPart* part) {
     const Rect r = camera.pixelRect(width, height);
     const int x0 = static_cast<int>(std::lround(r.x)), y0 = static_cast<int>(std::lround(r.y));
     const int w = static_cast<int>(std::lround(r.x + r.width)) - x0;
@@ -734,8 +733,8 @@ void SceneRenderer::drawCamera(const Camera& camera, const SceneFrame& frame, in
     if (w <= 0 || h <= 0)
         return;
     PixelBox scissor{x0, y0, x0 + w, y0 + h};
-    if (clip)
-        scissor = scissor.intersect(*clip);
+    if (part)
+        scissor = scissor.intersect(part->box);
     if (scissor.empty()) { // all hidden: its meshes count as drawn, as in a whole draw
         if (marking_)
             for (const MeshItem& item : frame.items)
@@ -760,6 +759,18 @@ void SceneRenderer::drawCamera(const Camera& camera, const SceneFrame& frame, in
     }
     case CameraClear::Nothing:
         break;
+    }
+    // Where the cover hides the scene inside the box too: the nearest depth, so that nothing
+    // drawn there passes the depth test and gets shaded.
+    if (part && !part->hidden.empty()) {
+        glClearDepth(0);
+        for (const PixelBox& hidden : part->hidden)
+            if (const PixelBox b = hidden.intersect(scissor); !b.empty()) {
+                glScissor(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+                glClear(GL_DEPTH_BUFFER_BIT);
+            }
+        glClearDepth(1);
+        glScissor(scissor.x0, scissor.y0, scissor.x1 - scissor.x0, scissor.y1 - scissor.y0);
     }
 
     const glm::mat4 view = camera.viewMatrix();

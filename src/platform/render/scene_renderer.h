@@ -41,11 +41,11 @@ class SceneRenderer {
 
     // Draws the world's cameras into the current framebuffer of `width` x `height` pixels.
     // With no camera the screen is cleared to black. Afterwards depth test, culling, blending
-    // and the scissor are off and the viewport is the whole screen. With `clip`, the cameras
+    // and the scissor are off and the viewport is the whole screen. With `part`, the cameras
     // draw only the pixels within it (each with its own projection, so those pixels come out
     // as in a whole draw): the rest is to be hidden by the GUI drawn over it. Their meshes
     // count as drawn by them all the same.
-    void draw(const World& world, int width, int height, std::optional<PixelBox> clip = {});
+    void draw(const World& world, int width, int height, const DrawnPart* part = nullptr);
     // The cameras drawn again over the whole screen, when what was to hide the rest of a
     // clipped draw is not drawn after all; the meshes' drawn marks stay as the draw set them.
     void redraw(const World& world, int width, int height);
@@ -73,9 +73,9 @@ class SceneRenderer {
     };
     MeshProgram& meshProgram(unsigned variant);
     void prepareMesh(unsigned variant);
-    void drawCameras(const World& world, int width, int height, std::optional<PixelBox> clip);
+    void drawCameras(const World& world, int width, int height, const DrawnPart* part);
     void drawCamera(const Camera& camera, const SceneFrame& frame, int width, int height,
-                    std::optional<PixelBox> clip);
+                    const DrawnPart* part);
     void drawSky(const glm::mat4& inverseViewProj, float farClip, const SceneFrame& frame);
     void drawEffects(const Camera& camera, const SceneFrame& frame, int width, int height);
 
