@@ -114,15 +114,8 @@ void World::bringToLife(Entity& root) {
         root.changeActivation(true);
 }
 
-void World::guarded(Component& c, const char* momentName, const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const ContentError&) {
-        throw; // bad content stops the load, as a fault found while building does
-    } catch (const std::exception& e) {
-        log::error(c.typeName() + " on " + c.entity().path() + " (" + momentName +
-                   "): " + e.what());
-    }
+void World::logFault(const Component& c, const char* momentName, const std::exception& e) {
+    log::error(c.typeName() + " on " + c.entity().path() + " (" + momentName + "): " + e.what());
 }
 
 void World::collect(std::vector<Component*>& out) const {

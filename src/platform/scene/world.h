@@ -2,6 +2,7 @@
 // The world: every live entity, grouped by the scene instance it came from, and the
 // dispatch of lifecycle moments to their components.
 
+#include "platform/content_error.h"
 #include "platform/scene/entity.h"
 #include "platform/scene/lifecycle.h"
 #include "platform/scene/registry.h"
@@ -88,8 +89,9 @@ class World {
     void dispatch(const std::function<void(Component&)>& moment, const char* momentName);
     // "first frame" for every active, enabled component not yet started.
     void runFirstFrames();
-    // Runs `call` on one component, logging what it throws.
-    static void guarded(Component& c, const char* momentName, const std::function<void()>& call);
+    // Runs `call` on one component, logging what it throws. A template, so that the frame
+    // moments' calls on every component wrap nothing on the heap.
+    template <class Call> static void guarded(Component& c, const char* momentName, Call&& call);
 
     // Entity tree hooks used by Entity.
     std::unique_ptr<Entity> takeRoot(Entity& entity);
@@ -110,6 +112,7 @@ class World {
     void joined(Component& c);
 
   private:
+    static void logFault(const Component& c, const char* momentName, const std::exception& e);
     // Every component of one type on the live tree, in tree order, active or not, kept until
     // the tree's members change: each<T>() then only filters by the cached active flags.
     struct TypedMember {
@@ -196,6 +199,16 @@ class World {
     std::vector<Delayed> delayed_;
     double lastGameTime_ = 0;
 };
+
+template <class Call> void World::guarded(Component& c, const char* momentName, Call&& call) {
+    try {
+        call();
+    } catch (const ContentError&) {
+        throw; // bad content stops the load, as a fault found while building does
+    } catch (const std::exception& e) {
+        logFault(c, momentName, e);
+    }
+}
 
 inline bool World::counts(const TypedMember& m, bool includeInactive) {
     return !m.component->removed() &&
