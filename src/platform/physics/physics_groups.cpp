@@ -32,42 +32,65 @@ void PhysicsWorld::Impl::reconcile() {
     std::erase_if(colliders, [](const Ref<Collider>& c) { return !stillActive(c); });
     std::erase_if(bodies, [](const Ref<Rigidbody>& b) { return !b || !b->isActiveAndEnabled(); });
 
+    // A reconcile runs whenever a bullet, a shell or a corpse comes or goes, over every
+    // collider of the level: it is kept to few allocations.
     struct Wanted {
         Entity* root;
         Rigidbody* body = nullptr;
         std::vector<Collider*> colliders;
-        std::vector<std::uint64_t> signature;
+
+        static std::uint64_t key(const Collider& c) {
+            return c.colliderId() * 2 + (c.isTrigger ? 1 : 0);
+        }
+        std::vector<std::uint64_t> signature() const {
+            std::vector<std::uint64_t> out;
+            out.reserve(1 + colliders.size());
+            out.push_back(body ? 1 : 0);
+            for (const Collider* c : colliders)
+                out.push_back(key(*c));
+            return out;
+        }
+        bool hasSignature(const std::vector<std::uint64_t>& s) const {
+            if (s.size() != 1 + colliders.size() || s[0] != (body ? 1u : 0u))
+                return false;
+            for (std::size_t i = 0; i < colliders.size(); ++i)
+                if (s[i + 1] != key(*colliders[i]))
+                    return false;
+            return true;
+        }
     };
     std::vector<Wanted> wanted;
+    wanted.reserve(bodies.size() + colliders.size());
     std::unordered_map<const Entity*, std::size_t> byRoot;
+    byRoot.reserve(bodies.size() + colliders.size());
+    // The entities that carry a body, of those in `byRoot`.
+    std::unordered_set<const Entity*> bodyRoots;
     std::unordered_set<const Collider*> wantedCharacters;
     for (const Ref<Rigidbody>& b : bodies)
         if (!byRoot.contains(&b->entity())) {
             byRoot[&b->entity()] = wanted.size();
-            wanted.push_back({&b->entity(), b.get(), {}, {}});
+            bodyRoots.insert(&b->entity());
+            wanted.push_back({&b->entity(), b.get(), {}});
         }
     for (const Ref<Collider>& c : colliders) {
         if (dynamic_cast<const CharacterController*>(c.get())) {
             wantedCharacters.insert(c.get());
             continue;
         }
+        // The nearest body at or above it carries it.
         const Entity* owner = &c->entity();
-        for (const Entity* e = owner; e; e = e->parent())
-            if (auto it = byRoot.find(e); it != byRoot.end() && wanted[it->second].body) {
-                owner = e;
-                break;
-            }
+        if (!bodyRoots.empty())
+            for (const Entity* e = owner; e; e = e->parent())
+                if (bodyRoots.contains(e)) {
+                    owner = e;
+                    break;
+                }
         auto it = byRoot.find(owner);
         if (it == byRoot.end()) {
             it = byRoot.emplace(owner, wanted.size()).first;
-            wanted.push_back({&c->entity(), nullptr, {}, {}});
+            wanted.push_back({&c->entity(), nullptr, {}});
         }
         wanted[it->second].colliders.push_back(c.get());
-    }
-    for (Wanted& w : wanted) {
-        w.signature.push_back(w.body ? 1 : 0);
-        for (const Collider* c : w.colliders)
-            w.signature.push_back(c->colliderId() * 2 + (c->isTrigger ? 1 : 0));
     }
 
     // Keep the groups that match, with their Bullet state; rebuild the others.
@@ -76,6 +99,7 @@ void PhysicsWorld::Impl::reconcile() {
     };
     std::unordered_map<const Rigidbody*, Motion> motion;
     std::unordered_set<const Entity*> kept;
+    kept.reserve(groups.size());
     std::unordered_set<const Collider*> keptCharacters;
     std::erase_if(groups, [&](const std::unique_ptr<PhysicsGroup>& g) {
         if (g->character) {
@@ -89,7 +113,7 @@ void PhysicsWorld::Impl::reconcile() {
             return true;
         }
         auto it = g->rootAlive() ? byRoot.find(g->root) : byRoot.end();
-        const bool keep = it != byRoot.end() && wanted[it->second].signature == g->signature &&
+        const bool keep = it != byRoot.end() && wanted[it->second].hasSignature(g->signature) &&
                           (!g->rigid || (g->body && g->body.get() == wanted[it->second].body)) &&
                           (!g->rigid || g->centerOfMass == g->body->centerOfMass);
         if (keep) {
@@ -105,7 +129,7 @@ void PhysicsWorld::Impl::reconcile() {
         if (kept.contains(w.root))
             continue;
         buildGroup(*w.root, w.body, w.colliders);
-        groups.back()->signature = w.signature;
+        groups.back()->signature = w.signature();
         if (auto m = motion.find(w.body); w.body && m != motion.end() && !w.body->isKinematic) {
             groups.back()->rigid->setLinearVelocity(m->second.linear);
             groups.back()->rigid->setAngularVelocity(m->second.angular);
