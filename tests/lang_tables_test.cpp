@@ -370,6 +370,33 @@ TEST(LanguageTablesLoad, RejectsAFileThatNamesAnotherTable) {
     }
 }
 
+TEST(LanguageTablesLoad, NamesTheFirstFaultyFileInLanguageOrderWhicheverIsReadFirst) {
+    // French is large and broken near its end, Danish small and broken at once, Portuguese
+    // missing: French is told, though its read finishes last.
+    const fs::path folder = scratch().path() / "several_faults";
+    for (std::size_t lang = 0; lang < game::languageFiles.size(); ++lang) {
+        auto lines = validTableLines(std::string(game::languageFiles[lang].table));
+        if (lang == 1)
+            for (int copy = 0; copy < 40; ++copy)
+                lines.insert(lines.end() - 1, "  # " + std::string(200, 'x'));
+        if (lang == 1)
+            lines.back() = "   " + lines.back();
+        if (lang == 3)
+            lines = {"language: [", "broken"};
+        if (lang != 7)
+            scratch().write("several_faults/lang/" + std::string(game::languageFiles[lang].file),
+                            joinLines(lines));
+    }
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        try {
+            LanguageTables::load(folder);
+            FAIL() << "accepted";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.file(), (folder / "lang" / "french.yaml").string()) << e.what();
+        }
+    }
+}
+
 // --- The real tables -------------------------------------------------------------------------
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <stdexcept>
 #include <system_error>
 #include <unordered_map>
@@ -383,11 +384,24 @@ void LanguageTable::setLangStrings() const {
 }
 
 LanguageTables LanguageTables::load(const std::filesystem::path& contentDir) {
+    // The files are read side by side, each on a thread of its own; a fault is told for the
+    // first file in language order, as when they were read one after another.
+    std::vector<std::future<LanguageTable>> reads;
+    reads.reserve(languageFiles.size());
+    for (const auto& entry : languageFiles) {
+        auto read = [file = contentDir / "lang" / entry.file, table = entry.table] {
+            return LanguageTable::load(file, table);
+        };
+        try {
+            reads.push_back(std::async(std::launch::async, read));
+        } catch (const std::system_error&) {
+            reads.push_back(std::async(std::launch::deferred, read)); // no thread: read here
+        }
+    }
     LanguageTables tables;
-    tables.tables_.reserve(languageFiles.size());
-    for (const auto& entry : languageFiles)
-        tables.tables_.push_back(
-            LanguageTable::load(contentDir / "lang" / entry.file, entry.table));
+    tables.tables_.reserve(reads.size());
+    for (auto& read : reads)
+        tables.tables_.push_back(read.get());
     return tables;
 }
 

@@ -92,9 +92,9 @@ inline constexpr int languageCount = static_cast<int>(languageFiles.size());
 
 class LanguageTables {
   public:
-    // Loads contentDir/lang/<file> for every language in index order. Each file must name its
-    // own table ("table: Constant_Strings_Dansk" in danish.yaml); throws platform::ContentError
-    // for the first file at fault.
+    // Loads contentDir/lang/<file> for every language (side by side), in index order. Each
+    // file must name its own table ("table: Constant_Strings_Dansk" in danish.yaml); throws
+    // platform::ContentError for the first file at fault in index order.
     static LanguageTables load(const std::filesystem::path& contentDir);
 
     // lang 0 .. 7; throws std::out_of_range otherwise.
