@@ -43,19 +43,11 @@ std::unique_ptr<Window> Window::open(int width, int height, const std::string& t
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 
     std::unique_ptr<Window> w(new Window);
-    const auto create = [&] {
-        return SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                width, height,
-                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
-    };
-    // A framebuffer that encodes sRGB itself spares the scene's shaders a pow() per pixel;
-    // the scene renderer finds out whether it got one and encodes in its shaders otherwise.
-    SDL_GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, 1);
-    w->window_ = create();
-    if (!w->window_) {
-        SDL_GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, 0);
-        w->window_ = create();
-    }
+    // A plain framebuffer: the scene's shaders write sRGB themselves, which costs a software
+    // rasteriser less than encoding on every write.
+    w->window_ =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                         height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
     if (!w->window_) {
         error = std::string("no window: ") + SDL_GetError();
         return nullptr;
