@@ -70,13 +70,6 @@ std::optional<Color> uniformEdge(const Image& image) {
     return Color{unit(first[0]), unit(first[1]), unit(first[2]), unit(first[3])};
 }
 
-bool allOpaque(const Image& image) {
-    for (std::size_t i = 3; i < image.rgba.size(); i += 4)
-        if (image.rgba[i] != 255)
-            return false;
-    return true;
-}
-
 // The tint an element is drawn in: a button that cannot be pressed reads as dimmed.
 Color drawnTint(const GuiElement& e) {
     const Color& t = e.color;
@@ -218,18 +211,34 @@ GLuint GuiRenderer::upload(const std::string& id, std::future<Image>& painting) 
     try {
         const Image image = painting.get();
         texture = uploadPicture(image);
-        if (allOpaque(image))
+        // One pass over the pixels for what lets anything through, row by row and all round.
+        std::vector<std::pair<int, int>> rows = seeThroughRows(image);
+        TexelBox through{image.width, image.height, image.width, image.height, 0, 0};
+        for (int y = 0; y < image.height; ++y)
+            if (const auto [first, pastLast] = rows[static_cast<std::size_t>(y)];
+                first < pastLast) {
+                through = {image.width,
+                           image.height,
+                           std::min(through.x0, first),
+                           std::min(through.y0, y),
+                           std::max(through.x1, pastLast),
+                           y + 1};
+            }
+        if (through.none())
             opaquePictures_.insert(texture);
-        seeThrough_.emplace(texture,
-                            texelsWhere(image, [](const std::uint8_t* p) { return p[3] != 255; }));
-        seeThroughRows_.emplace(texture, seeThroughRows(image));
+        seeThrough_.emplace(texture, through);
+        seeThroughRows_.emplace(texture, std::move(rows));
         if (const std::optional<Color> edge = uniformEdge(image)) {
             edgeColours_.emplace(texture, *edge);
             const std::array<std::uint8_t, 4> border{image.rgba[0], image.rgba[1], image.rgba[2],
                                                      image.rgba[3]};
-            patterned_.emplace(texture, texelsWhere(image, [&](const std::uint8_t* p) {
-                                   return !std::equal(border.begin(), border.end(), p);
-                               }));
+            // Drawn flat only where that comes out exactly as sampled: every channel of the
+            // border nothing or full.
+            if (std::all_of(border.begin(), border.end(),
+                            [](std::uint8_t v) { return v == 0 || v == 255; }))
+                patterned_.emplace(texture, texelsWhere(image, [&](const std::uint8_t* p) {
+                                       return !std::equal(border.begin(), border.end(), p);
+                                   }));
         }
     } catch (const std::exception& e) {
         log::error("picture \"" + id + "\" cannot be drawn: " + e.what());
@@ -307,12 +316,11 @@ void GuiRenderer::drawMask(const Rect& drawn, const Color& tint, GLuint texture)
     const Color& b = edge->second;
     const Color border{b.r * c.r, b.g * c.g, b.b * c.b, b.a * c.a};
     const bool opaque = border.a >= 1.0f;
-    // Where the picture itself shows nothing but its border colour it is drawn flat too,
-    // when that comes out exactly as sampled: every channel of the border nothing or full.
+    // Where the picture itself shows nothing but its border colour it is drawn flat too, for
+    // the borders whose flat colour is exactly what sampling gives (see upload).
     const auto patterned = patterned_.find(texture);
-    const auto exact = [](float v) { return v == 0.0f || v == 1.0f; };
     Rect inside = drawn;
-    if (patterned != patterned_.end() && exact(b.r) && exact(b.g) && exact(b.b) && exact(b.a)) {
+    if (patterned != patterned_.end()) {
         // The picture's quad as ever, cut to the pixels where it shows its pattern: those
         // come out as before, and the flat quads meet it at whole pixels.
         const PixelBox shown = onScreen(patterned->second, drawn, width_, height_);
