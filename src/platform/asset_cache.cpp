@@ -5,30 +5,18 @@
 #include "platform/painting_version.h"
 #include "platform/render/painter.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sys/resource.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace platform {
 namespace fs = std::filesystem;
 
 namespace {
 constexpr char kMagic[8] = {'S', 'N', 'P', 'R', 'C', 'A', 'C', 'H'};
-
-std::uint64_t fnv1a(const void* data, std::size_t size) {
-    std::uint64_t h = 1469598103934665603ull;
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) {
-        h ^= p[i];
-        h *= 1099511628211ull;
-    }
-    return h;
-}
 
 // The description as read, lines left out: moving an entry in its file keeps its pixels.
 void describe(const Value& v, std::string& out) {
@@ -140,7 +128,8 @@ std::string AssetCache::withFiles(std::string code, const std::vector<std::strin
 }
 
 AssetCache::AssetCache(fs::path folder, std::string code)
-    : folder_(std::move(folder)), code_(std::move(code)) {}
+    : folder_(std::move(folder), "pictures and sounds are made afresh each run"),
+      code_(std::move(code)) {}
 
 std::string AssetCache::key(std::string_view kind, const std::string& id,
                             const Value& description) const {
@@ -154,7 +143,7 @@ fs::path AssetCache::fileOf(const std::string& key) const {
     char name[24];
     std::snprintf(name, sizeof name, "%016llx.bin",
                   static_cast<unsigned long long>(fnv1a(key.data(), key.size())));
-    return folder_ / name;
+    return folder_.path() / name;
 }
 
 std::optional<std::vector<std::uint8_t>> AssetCache::load(const std::string& key) {
@@ -185,7 +174,7 @@ std::optional<std::vector<std::uint8_t>> AssetCache::load(const std::string& key
             }
         }
     }
-    note("the cached file " + file.string() + " is damaged: made again");
+    folder_.note("the cached file " + file.string() + " is damaged: made again");
     return std::nullopt;
 }
 
@@ -198,44 +187,7 @@ void AssetCache::store(const std::string& key, const std::vector<std::uint8_t>& 
     out.insert(out.end(), bytes.begin(), bytes.end());
     put64(out, fnv1a(bytes.data(), bytes.size()));
 
-    // Written beside and renamed into place: a reader never sees half a file.
-    const fs::path file = fileOf(key);
-    static std::atomic<unsigned> parts{0}; // pictures are painted on several threads
-    const fs::path part =
-        file.string() + "." + std::to_string(::getpid()) + "-" + std::to_string(parts++) + ".part";
-    std::error_code ec;
-    fs::create_directories(folder_, ec);
-    bool written = false;
-    {
-        std::ofstream o(part, std::ios::binary | std::ios::trunc);
-        if (o) {
-            o.write(reinterpret_cast<const char*>(out.data()), static_cast<long>(out.size()));
-            written = static_cast<bool>(o.flush());
-        }
-    }
-    if (written) {
-        fs::rename(part, file, ec);
-        written = !ec;
-    }
-    if (!written) {
-        fs::remove(part, ec);
-        std::lock_guard lock(mutex_);
-        if (!unwritableNoted_) {
-            unwritableNoted_ = true;
-            notes_.push_back("the cache folder " + folder_.string() +
-                             " cannot be written: pictures and sounds are made afresh each run");
-        }
-    }
-}
-
-void AssetCache::note(std::string line) {
-    std::lock_guard lock(mutex_);
-    notes_.push_back(std::move(line));
-}
-
-std::vector<std::string> AssetCache::takeNotes() {
-    std::lock_guard lock(mutex_);
-    return std::exchange(notes_, {});
+    folder_.write(fileOf(key), out);
 }
 
 namespace assetCache {

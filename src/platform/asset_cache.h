@@ -10,13 +10,13 @@
 // once in the log; a folder that cannot be written is said once a run; neither stops play.
 
 #include "platform/audio/synth.h"
+#include "platform/cache_folder.h"
 #include "platform/render/image.h"
 #include "platform/scene/value.h"
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,16 +60,11 @@ class AssetCache {
 
     // What went wrong since the last call, one line each (to log from the main thread: the
     // sound is made on a worker).
-    std::vector<std::string> takeNotes();
+    std::vector<std::string> takeNotes() { return folder_.takeNotes(); }
 
   private:
-    void note(std::string line);
-
-    std::filesystem::path folder_;
+    CacheFolder folder_;
     std::string code_;
-    std::mutex mutex_;
-    std::vector<std::string> notes_;
-    bool unwritableNoted_ = false;
 };
 
 // The cache of the running program, for painting and synthesis (none in tests and tools).

@@ -6,13 +6,11 @@
 #include "platform/scene/content.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <system_error>
-#include <unistd.h>
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -24,16 +22,6 @@ constexpr std::size_t kMaxEntryBytes = 64u << 20;
 // As deep and as many as the YAML reader allows, and a little more.
 constexpr int kMaxDepth = 80;
 constexpr std::size_t kMaxValues = 200000;
-
-std::uint64_t fnv1a(const void* data, std::size_t size) {
-    std::uint64_t h = 1469598103934665603ull;
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) {
-        h ^= p[i];
-        h *= 1099511628211ull;
-    }
-    return h;
-}
 
 std::string hex(std::uint64_t x) {
     char text[20];
@@ -203,7 +191,8 @@ std::optional<Value> decodeValue(std::span<const std::uint8_t> bytes) {
 }
 
 ParsedCache::ParsedCache(fs::path folder, std::string code)
-    : folder_(std::move(folder)), code_(std::move(code)) {}
+    : folder_(std::move(folder), "content files are read afresh each run"), code_(std::move(code)) {
+}
 
 std::string ParsedCache::codeVersion() {
     return generated::kReaderVersion;
@@ -219,7 +208,7 @@ std::string ParsedCache::header(std::string_view kind, const fs::path& path,
 
 fs::path ParsedCache::fileOf(std::string_view kind, const fs::path& path) const {
     const std::string slot = std::string(kind) + '\n' + path.string();
-    return folder_ / ("parsed-" + hex(fnv1a(slot.data(), slot.size())) + ".bin");
+    return folder_.path() / ("parsed-" + hex(fnv1a(slot.data(), slot.size())) + ".bin");
 }
 
 std::optional<Value> ParsedCache::load(std::string_view kind, const fs::path& path,
@@ -248,7 +237,8 @@ std::optional<Value> ParsedCache::load(std::string_view kind, const fs::path& pa
             }
         }
     }
-    note("the cached file " + file.string() + " is damaged: " + path.string() + " read afresh");
+    folder_.note("the cached file " + file.string() + " is damaged: " + path.string() +
+                 " read afresh");
     return std::nullopt;
 }
 
@@ -261,45 +251,7 @@ void ParsedCache::store(std::string_view kind, const fs::path& path, std::string
     out.insert(out.end(), payload.begin(), payload.end());
     put64(out, fnv1a(payload.data(), payload.size()));
 
-    // Written beside and renamed into place: a reader never sees half a file.
-    const fs::path file = fileOf(kind, path);
-    static std::atomic<unsigned> parts{0}; // files are read on several threads
-    const fs::path part =
-        file.string() + "." + std::to_string(::getpid()) + "-" + std::to_string(parts++) + ".part";
-    std::error_code ec;
-    fs::create_directories(folder_, ec);
-    bool written = false;
-    {
-        std::ofstream o(part, std::ios::binary | std::ios::trunc);
-        if (o) {
-            o.write(reinterpret_cast<const char*>(out.data()),
-                    static_cast<std::streamsize>(out.size()));
-            written = static_cast<bool>(o.flush());
-        }
-    }
-    if (written) {
-        fs::rename(part, file, ec);
-        written = !ec;
-    }
-    if (!written) {
-        fs::remove(part, ec);
-        std::lock_guard lock(mutex_);
-        if (!unwritableNoted_) {
-            unwritableNoted_ = true;
-            notes_.push_back("the cache folder " + folder_.string() +
-                             " cannot be written: content files are read afresh each run");
-        }
-    }
-}
-
-void ParsedCache::note(std::string line) {
-    std::lock_guard lock(mutex_);
-    notes_.push_back(std::move(line));
-}
-
-std::vector<std::string> ParsedCache::takeNotes() {
-    std::lock_guard lock(mutex_);
-    return std::exchange(notes_, {});
+    folder_.write(fileOf(kind, path), out);
 }
 
 namespace parsedCache {

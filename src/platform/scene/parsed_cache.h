@@ -11,11 +11,11 @@
 // log). A bad file is never stored: it fails its load with its file and line as before. A
 // folder that cannot be written is said once a run; nothing of this stops play.
 
+#include "platform/cache_folder.h"
 #include "platform/scene/value.h"
 
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -49,18 +49,14 @@ class ParsedCache {
     std::filesystem::path fileOf(std::string_view kind, const std::filesystem::path& path) const;
 
     // What went wrong since the last call, one line each (to log from the main thread).
-    std::vector<std::string> takeNotes();
+    std::vector<std::string> takeNotes() { return folder_.takeNotes(); }
 
   private:
     std::string header(std::string_view kind, const std::filesystem::path& path,
                        std::string_view text) const;
-    void note(std::string line);
 
-    std::filesystem::path folder_;
+    CacheFolder folder_;
     std::string code_;
-    std::mutex mutex_;
-    std::vector<std::string> notes_;
-    bool unwritableNoted_ = false;
 };
 
 // A tree written compactly (lines, quotes and order kept) and read back; decodeValue gives
