@@ -58,10 +58,9 @@ struct LoadedEngine {
     LoadedEngine& operator=(const LoadedEngine&) = delete;
 };
 
-// The frame that builds the named scene in a fresh engine: its files are read for the first
-// time, as when a player first enters the level.
-void SceneLoad(benchmark::State& state, const std::string& scene) {
-    platform::log::setQuiet(true);
+// Times the frame that builds the named scene, each time in a fresh engine made and dropped
+// outside the timing.
+void timeLoads(benchmark::State& state, const std::string& scene) {
     for (auto _ : state) {
         state.PauseTiming();
         auto loaded = std::make_unique<LoadedEngine>();
@@ -72,6 +71,13 @@ void SceneLoad(benchmark::State& state, const std::string& scene) {
         loaded.reset();
         state.ResumeTiming();
     }
+}
+
+// The frame that builds the named scene in a fresh engine: its files are read for the first
+// time, as when a player first enters the level.
+void SceneLoad(benchmark::State& state, const std::string& scene) {
+    platform::log::setQuiet(true);
+    timeLoads(state, scene);
 }
 
 // The same with the content cache an earlier run left (as every start after a player's first
@@ -87,16 +93,7 @@ void SceneLoadCached(benchmark::State& state, const std::string& scene) {
         earlier.engine.scenes().requestLoad(scene);
         earlier.engine.runFrame(1.0 / 60.0);
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto loaded = std::make_unique<LoadedEngine>();
-        state.ResumeTiming();
-        loaded->engine.scenes().requestLoad(scene);
-        loaded->engine.runFrame(1.0 / 60.0);
-        state.PauseTiming();
-        loaded.reset();
-        state.ResumeTiming();
-    }
+    timeLoads(state, scene);
     platform::parsedCache::install(nullptr);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
