@@ -289,4 +289,64 @@ TEST_F(Car, DrivesItsRouteOnWheels) {
     EXPECT_GT(align.RotationValue, 0); // rolled forward
 }
 
+// The wheel model stands on the nearest ground under its collider: through trigger volumes and
+// the car's own colliders, and hangs at full travel with no ground in reach.
+struct WheelModelCase {
+    std::string name;
+    bool floor;   // top at y = 0
+    bool trigger; // a trigger volume between the wheel and the floor
+    bool ownPart; // a collider of the car itself between them
+    bool crate;   // another body's box between them, top at y = 0.2
+    float modelHeight;
+};
+
+class WheelModel : public Car, public ::testing::WithParamInterface<WheelModelCase> {};
+
+TEST_P(WheelModel, StandsOnTheNearestGroundUnderItsCollider) {
+    const WheelModelCase& c = GetParam();
+    const Vec3 under{-0.8f, 0, 1.4f}; // the front left wheel's place below the car's root
+    const auto box = [&](const std::string& name, Vec3 at, Vec3 size, Entity* parent = nullptr) {
+        Entity& e = make(name, at, parent);
+        e.addComponent<BoxCollider>().size = size;
+        return &e;
+    };
+    if (c.floor)
+        t.engine.world().bringToLife(*box("Floor", {0, -0.5f, 0}, {400, 1, 400}));
+    if (c.trigger) {
+        Entity& volume = *box("Volume", under + Vec3(0, 0.2f, 0), {1, 0.1f, 1});
+        volume.getComponent<BoxCollider>()->isTrigger = true;
+        t.engine.world().bringToLife(volume);
+    }
+    if (c.crate) {
+        Entity& crate = *box("Crate", under + Vec3(0, 0.1f, 0), {1, 0.2f, 1});
+        crate.addComponent<Rigidbody>().isKinematic = true;
+        t.engine.world().bringToLife(crate);
+    }
+    Entity& points = route({{0, 0, 100}});
+    auto& drive = car("Car", {0, 0.5f, 0}, points, true);
+    if (c.ownPart)
+        t.engine.world().bringToLife(
+            *box("Skirt", under + Vec3(0, -0.25f, 0), {0.4f, 0.05f, 0.4f}, &drive.entity()));
+    Entity& model = make("WheelModel", {0, 0, 0});
+    model.addComponent<game::WheelAlignment_Script>().CorrespondingCollider = drive.FrontLeftWheel;
+    t.engine.world().bringToLife(model);
+
+    t.frames(4);
+    EXPECT_NEAR(model.position().y, c.modelHeight, 0.005f); // Bullet's ray meets a box this close
+    EXPECT_NEAR(model.position().x, under.x, 1e-4f);
+    EXPECT_NEAR(model.position().z, under.z, 1e-4f);
+}
+
+// The wheel's centre is at y = 0.5 and reaches 0.3 + 0.35 down (to y = -0.15).
+INSTANTIATE_TEST_SUITE_P(
+    Driving, WheelModel,
+    ::testing::Values(WheelModelCase{"on_the_floor", true, false, false, false, kRadius},
+                      WheelModelCase{"through_a_trigger", true, true, false, false, kRadius},
+                      WheelModelCase{"past_its_own_car", true, false, true, false, kRadius},
+                      WheelModelCase{"on_a_crate", true, true, true, true, 0.2f + kRadius},
+                      WheelModelCase{"nothing_in_reach", false, false, false, false,
+                                     0.5f - kTravel},
+                      WheelModelCase{"only_a_trigger", false, true, false, false, 0.5f - kTravel}),
+    [](const auto& caseInfo) { return caseInfo.param.name; });
+
 } // namespace

@@ -30,19 +30,18 @@ void WheelAlignment_Script::onPhysicsStep() {
     const platform::Vec3 centre = holder.transformPoint(wheel.center);
     const platform::Vec3 up = holder.up();
 
-    // Neither the car's own colliders nor the route's trigger volumes are ground.
+    // Neither the car's own colliders nor the route's trigger volumes are ground; the nearest
+    // of the rest is, and nothing beyond it need be tested.
     const platform::Rigidbody* car = wheel.attachedRigidbody();
-    const platform::RaycastHit* ground = nullptr;
-    const auto hits =
-        platform::physics::raycastAll(centre, -up, wheel.suspensionDistance + wheel.radius);
-    for (const auto& hit : hits) {
-        if (!hit.collider->isTrigger && (!car || hit.rigidbody() != car)) {
-            ground = &hit;
-            break;
-        }
-    }
-    thisTransform->setPosition(ground ? ground->point + up * wheel.radius
-                                      : centre - up * wheel.suspensionDistance);
+    const platform::ColliderFilter isGround = [car](const platform::Collider& c) {
+        return !c.isTrigger && (!car || c.attachedRigidbody() != car);
+    };
+    platform::RaycastHit ground;
+    const bool grounded =
+        platform::physics::raycastFirst(centre, -up, wheel.suspensionDistance + wheel.radius,
+                                        platform::kDefaultRaycastLayers, isGround, ground);
+    thisTransform->setPosition(grounded ? ground.point + up * wheel.radius
+                                        : centre - up * wheel.suspensionDistance);
     thisTransform->setRotation(holder.rotation() *
                                platform::fromEuler({RotationValue, wheel.steerAngle, 0}));
     RotationValue += wheel.rpm() * kDegreesPerRevPerMinute * platform::time::fixedDeltaTime();
