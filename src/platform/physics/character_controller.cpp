@@ -3,6 +3,7 @@
 #include "platform/physics/character_controller.h"
 #include "platform/installed.h"
 #include "platform/physics/bullet.h"
+#include "platform/physics/character_controller_boxes.h"
 #include "platform/physics/physics_world_impl.h"
 #include "platform/scene/world.h"
 #include "platform/time.h"
@@ -22,6 +23,8 @@ constexpr float kTinyMove = 1e-6f;
 constexpr float kFallbackStep = 0.02f;
 // Added around the bounds of a move's tests when remembering what lay in them.
 constexpr float kMemoMargin = 0.05f;
+// Walkable ground by any rounding of a face's straight-up normal: a slope limit of a degree.
+const float kFlatWalkable = std::cos(glm::radians(1.0f));
 
 bool within(const Entity& e, const Entity& ancestor) {
     for (const Entity* p = &e; p; p = p->parent())
@@ -130,6 +133,7 @@ struct Nearby {
     bool sweeps;   // the sweeps' groups filter and the obstacles take it
     bool overlaps; // and the overlap tests' (which leave dynamic bodies out)
     Bounds box;
+    std::optional<UprightBox> upright; // when it is one
 };
 
 struct Hit {
@@ -137,6 +141,7 @@ struct Hit {
     Vec3 normal{0, 1, 0}; // towards the capsule
     Vec3 point{0};
     const btCollisionObject* object = nullptr;
+    const UprightBox* box = nullptr; // the object's, when it is one
 };
 
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
@@ -145,10 +150,15 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     Bounds swept;     // the capsule's box over the whole sweep
     Bounds start;     // and at its start
     btVector3 travel; // the sweep's motion
+    btVector3 center; // the capsule's at the start
+    btScalar radius;  // and its size
+    btScalar halfHeight;
     Hit hit;
 
-    SweepCallback(Obstacles o, btVector3 dir, Bounds from, Bounds to, btVector3 motion)
-        : obstacles(o), direction(dir), swept(from), start(from), travel(motion) {
+    SweepCallback(Obstacles o, btVector3 dir, Bounds from, Bounds to, btVector3 motion,
+                  btVector3 at, const btCapsuleShape& capsule)
+        : obstacles(o), direction(dir), swept(from), start(from), travel(motion), center(at),
+          radius(capsule.getRadius()), halfHeight(capsule.getHalfHeight() + capsule.getRadius()) {
         swept.low.setMin(to.low);
         swept.high.setMax(to.high);
         m_collisionFilterGroup = btBroadphaseProxy::CharacterFilter;
@@ -159,8 +169,13 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
         return ConvexResultCallback::needsCollision(proxy) && obstacles.accepts(o) &&
                untilHit().reaches(*o);
     }
-    // needsCollision() for an object whose answers are known.
-    bool needs(const Nearby& n) const { return n.sweeps && untilHit().reaches(n.box); }
+    // needsCollision() for an object whose answers are known; an upright box is looked at in
+    // its own frame.
+    bool needs(const Nearby& n) const {
+        return n.sweeps && untilHit().reaches(n.box) &&
+               (!n.upright || n.upright->mayMeet(center, radius, halfHeight,
+                                                 travel * std::min(hit.fraction, 1.0f)));
+    }
     // Only a hit earlier than the one found counts: the capsule's box until then (the street
     // below the paving a guard lands on is out of its reach).
     Bounds untilHit() const {
@@ -366,7 +381,8 @@ class CharacterSweeper {
                     (proxy->m_collisionFilterGroup & btBroadphaseProxy::AllFilter) != 0 &&
                     (btBroadphaseProxy::CharacterFilter & proxy->m_collisionFilterMask) != 0;
                 out.push_back({o, filtered && obstacles.accepts(o),
-                               filtered && obstacles.accepts(o, false), Bounds::of(*o)});
+                               filtered && obstacles.accepts(o, false), Bounds::of(*o),
+                               UprightBox::of(*o)});
                 return true;
             }
         } gather(nearby_, obstacles_);
@@ -399,16 +415,20 @@ class CharacterSweeper {
 
     Hit sweep(Vec3 from, Vec3 motion) {
         SweepCallback cb(obstacles_, toBt(glm::normalize(motion)), cover(from),
-                         cover(from + motion), toBt(motion));
+                         cover(from + motion), toBt(motion), toBt(from),
+                         static_cast<const btCapsuleShape&>(shape_));
         // As Bullet's own sweep does it, over the objects it would hand over, in its order.
         const btTransform start = place(from), end = place(from + motion);
         for (const Nearby& n : nearby_) {
             if (cb.m_closestHitFraction == 0)
                 break;
-            if (cb.needs(n))
-                btCollisionWorld::objectQuerySingle(&shape_, start, end, n.object,
-                                                    n.object->getCollisionShape(),
-                                                    n.object->getWorldTransform(), cb, 0);
+            if (!cb.needs(n))
+                continue;
+            btCollisionWorld::objectQuerySingle(&shape_, start, end, n.object,
+                                                n.object->getCollisionShape(),
+                                                n.object->getWorldTransform(), cb, 0);
+            if (cb.hit.object == n.object)
+                cb.hit.box = n.upright ? &*n.upright : nullptr;
         }
         return cb.hit;
     }
@@ -428,6 +448,12 @@ class CharacterSweeper {
         const float l = glm::length(out);
         const Vec3 outward = l > 1e-4f ? out / l : Vec3(0);
         const Vec3 from = hit.point + outward * 0.01f + Vec3(0, 0.05f, 0);
+        // A ray onto the flat top of an upright box finds it straight up, give or take
+        // Bullet's rounding: walkable wherever the contact was, up to a slope limit of a
+        // degree (only walkable() reads the face).
+        if (hit.box && walkable(hit.normal) && cosLimit_ <= kFlatWalkable &&
+            hit.box->crossesFlatTop(toBt(from), 0.1f))
+            return Vec3(0, 1, 0);
         FaceRay ray(toBt(from), toBt(from - Vec3(0, 0.1f, 0)));
         ray.cast(*hit.object);
         if (ray.hasHit() && ray.m_closestHitFraction > 0 && ray.m_hitNormalWorld.y() > 0)
