@@ -69,12 +69,11 @@ void PhysicsWorld::Impl::syncTransforms(Sync what) {
     if (what == Sync::All)
         syncedEdits = Entity::transformEdits();
     std::vector<const btRigidBody*> teleported;
-    for (auto& gp : groups) {
+    for (PhysicsGroup* gp : syncedGroups(what)) {
         PhysicsGroup& g = *gp;
-        // Trigger volumes alone (a person's hit zones): nothing here for a character's move.
-        if (what == Sync::Solids && !g.rigid && g.solids.empty())
-            continue;
-        if (!g.rootAlive())
+        // Without a body, the group's colliders all sit on its root: a part's own check below
+        // covers the root (a dozen syncs a step look at every static collider).
+        if (g.rigid && !g.rootAlive())
             continue;
         if (g.rigid && g.body) {
             const Rigidbody& b = *g.body;
@@ -147,6 +146,23 @@ void PhysicsWorld::Impl::syncTransforms(Sync what) {
         }
     if (dropped)
         rebuildJoints();
+}
+
+const std::vector<PhysicsGroup*>& PhysicsWorld::Impl::syncedGroups(Sync what) {
+    // The groups change only in a reconcile, and each one counts.
+    if (syncLists.builtAt != rebuilds) {
+        syncLists.all.clear();
+        syncLists.solids.clear();
+        for (const auto& g : groups) {
+            syncLists.all.push_back(g.get());
+            // Trigger volumes alone (a person's hit zones): nothing there for a character's
+            // move, which syncs a dozen times a step.
+            if (g->rigid || !g->solids.empty())
+                syncLists.solids.push_back(g.get());
+        }
+        syncLists.builtAt = rebuilds;
+    }
+    return what == Sync::All ? syncLists.all : syncLists.solids;
 }
 
 void PhysicsWorld::Impl::syncForQuery() {

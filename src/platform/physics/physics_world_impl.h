@@ -212,6 +212,12 @@ struct PhysicsWorld::Impl {
     void syncForQuery();
     std::uint64_t syncedEdits = ~std::uint64_t{0};
     void writeBack();
+    // The groups a sync looks at, in the world's order, as of the rebuild count `builtAt`.
+    struct SyncLists {
+        std::uint64_t builtAt = ~std::uint64_t{0};
+        std::vector<PhysicsGroup*> all, solids;
+    } syncLists;
+    const std::vector<PhysicsGroup*>& syncedGroups(Sync what);
 
     // --- Queries (physics_queries.cpp)
     // One ray's hits as Bullet reports them, kept from ray to ray so that casting does not
