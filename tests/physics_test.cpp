@@ -526,6 +526,41 @@ TEST_F(Physics, CollisionLeaveWhenTheBodyIsLiftedAway) {
     EXPECT_THAT(log, ElementsAre("Box: hit Floor", "Box: part Floor"));
 }
 
+// Pairs come and go among others that stay: each is reported once, when it starts touching
+// and when it stops, and the pairs that stay touching are not reported again.
+TEST_F(Physics, CollisionsComeAndGoPairByPairAmongOthersThatStay) {
+    floor();
+    std::vector<Entity*> boxes;
+    const auto drop = [&](const std::string& name, float x, float y) {
+        Entity& b = make(name, {x, y, 0});
+        b.addComponent<BoxCollider>();
+        b.addComponent<Rigidbody>().constraints = RC::FreezeRotation;
+        record(b);
+        boxes.push_back(&live(b));
+    };
+    for (const char* name : {"A", "B", "C", "D"})
+        drop(name, static_cast<float>(boxes.size()) * 2 - 4, 1.01f);
+    steps(30);
+    EXPECT_THAT(log, ElementsAre("A: hit Floor", "B: hit Floor", "C: hit Floor", "D: hit Floor"));
+
+    // B and C lifted clear, E put down where they were, in one step.
+    log.clear();
+    for (Entity* gone : {boxes[1], boxes[2]}) {
+        gone->getComponent<Rigidbody>()->useGravity = false;
+        gone->setPosition(gone->position() + Vec3(0, 20, 0));
+    }
+    drop("E", 0, 0.999f); // already touching
+    steps(30);
+    EXPECT_THAT(log, ElementsAre("E: hit Floor", "B: part Floor", "C: part Floor"));
+
+    // C back down: only C is reported; A, D and E stayed on the floor throughout.
+    log.clear();
+    boxes[2]->getComponent<Rigidbody>()->useGravity = true;
+    boxes[2]->setPosition({boxes[2]->position().x, 1.01f, 4});
+    steps(30);
+    EXPECT_THAT(log, ElementsAre("C: hit Floor"));
+}
+
 TEST_F(Physics, ChildCollidersOfABodyReportAsThemselvesAndToTheBody) {
     floor();
     Entity& car = make("Car", {0, 3, 0});

@@ -5,6 +5,8 @@
 #include "platform/scene/world.h"
 
 #include <algorithm>
+#include <span>
+#include <tuple>
 
 namespace platform {
 
@@ -126,9 +128,9 @@ void PhysicsWorld::Impl::collectAndDeliver() {
 
     // Collected first, with no script running ...
     std::map<PairKey, PairInfo> triggersNow = touchingTriggers();
-    const std::map<PairKey, Touch> collisionsNow = touchingSolids();
+    touchingSolids();
     const std::vector<TriggerReport> triggerReports = triggerChanges(std::move(triggersNow));
-    const std::vector<CollisionReport> collisionReports = collisionChanges(collisionsNow);
+    const std::vector<CollisionReport> collisionReports = collisionChanges();
     // ... then delivered: handlers may destroy or switch off anything.
     deliver(triggerReports, collisionReports);
 }
@@ -175,51 +177,65 @@ btVector3 PhysicsWorld::Impl::velocityOf(const btCollisionObject* o) const {
     return b ? b->getLinearVelocity() : btVector3(0, 0, 0);
 }
 
-// Solid colliders in contact now, with what each side is told about the other.
-std::map<PhysicsWorld::Impl::PairKey, PhysicsWorld::Impl::Touch>
-PhysicsWorld::Impl::touchingSolids() {
-    std::map<PairKey, Touch> collisionsNow;
+// The touching contact points of solid colliders now, grouped by their pair in the order
+// Bullet keeps them.
+void PhysicsWorld::Impl::touchingSolids() {
+    solidContacts.clear();
     for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
         if (!manifold->getBody0()->hasContactResponse() ||
             !manifold->getBody1()->hasContactResponse())
             continue;
         for (int k = 0; k < manifold->getNumContacts(); ++k) {
-            const btCollisionObject* o0 = manifold->getBody0();
-            const btCollisionObject* o1 = manifold->getBody1();
             const btManifoldPoint& pt = manifold->getContactPoint(k);
             if (pt.getDistance() > kTouching)
                 continue;
-            PhysicsPart* a = resolve(o0, pt.m_index0);
-            PhysicsPart* b = resolve(o1, pt.m_index1);
+            const PhysicsPart* a = resolve(manifold->getBody0(), pt.m_index0);
+            const PhysicsPart* b = resolve(manifold->getBody1(), pt.m_index1);
             if (!a || !b || a == b || !stillActive(a->collider) || !stillActive(b->collider))
                 continue;
             const bool flipped = a->id > b->id;
-            if (flipped) {
-                std::swap(a, b);
-                std::swap(o0, o1);
-            }
-            const PairKey key{a->id, b->id};
-            auto [it, fresh] = collisionsNow.try_emplace(key);
-            Touch& t = it->second;
-            if (fresh) {
-                t.pair = {a->collider, b->collider};
-                t.forA.collider = b->collider;
-                t.forA.rigidbody = Ref<Rigidbody>(b->group->rigid ? b->group->body.get() : nullptr);
-                t.forA.relativeVelocity = fromBt(velocityOf(o1) - velocityOf(o0));
-                t.forB.collider = a->collider;
-                t.forB.rigidbody = Ref<Rigidbody>(a->group->rigid ? a->group->body.get() : nullptr);
-                t.forB.relativeVelocity = -t.forA.relativeVelocity;
-            }
-            // The normal on body 1 points towards body 0.
-            const Vec3 n = fromBt(pt.m_normalWorldOnB) * (flipped ? -1.0f : 1.0f);
-            const Vec3 at = fromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
-            t.forA.contacts.push_back({at, n, pt.getDistance()});
-            t.forB.contacts.push_back({at, -n, pt.getDistance()});
+            solidContacts.push_back({flipped ? PairKey{b->id, a->id} : PairKey{a->id, b->id},
+                                     solidContacts.size(), manifold, &pt, flipped});
         }
     }
+    std::sort(solidContacts.begin(), solidContacts.end(),
+              [](const SolidContact& x, const SolidContact& y) {
+                  return std::tie(x.key, x.order) < std::tie(y.key, y.order);
+              });
+}
 
-    return collisionsNow;
+// What each side of a pair that came into contact is told about the other, from its contact
+// points now.
+PhysicsWorld::Impl::Touch PhysicsWorld::Impl::touchOf(std::span<const SolidContact> points) const {
+    const SolidContact& first = points.front();
+    const btCollisionObject* o0 = first.manifold->getBody0();
+    const btCollisionObject* o1 = first.manifold->getBody1();
+    const PhysicsPart* a = resolve(o0, first.point->m_index0);
+    const PhysicsPart* b = resolve(o1, first.point->m_index1);
+    if (first.flipped) {
+        std::swap(a, b);
+        std::swap(o0, o1);
+    }
+    Touch t;
+    t.pair = {a->collider, b->collider};
+    t.forA.collider = b->collider;
+    t.forA.rigidbody = Ref<Rigidbody>(b->group->rigid ? b->group->body.get() : nullptr);
+    t.forA.relativeVelocity = fromBt(velocityOf(o1) - velocityOf(o0));
+    t.forB.collider = a->collider;
+    t.forB.rigidbody = Ref<Rigidbody>(a->group->rigid ? a->group->body.get() : nullptr);
+    t.forB.relativeVelocity = -t.forA.relativeVelocity;
+    t.forA.contacts.reserve(points.size());
+    t.forB.contacts.reserve(points.size());
+    for (const SolidContact& c : points) {
+        const btManifoldPoint& pt = *c.point;
+        // The normal on body 1 points towards body 0.
+        const Vec3 n = fromBt(pt.m_normalWorldOnB) * (c.flipped ? -1.0f : 1.0f);
+        const Vec3 at = fromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+        t.forA.contacts.push_back({at, n, pt.getDistance()});
+        t.forB.contacts.push_back({at, -n, pt.getDistance()});
+    }
+    return t;
 }
 
 // Trigger enter and leave, from the pairs touching after the last step and now.
@@ -248,25 +264,42 @@ PhysicsWorld::Impl::triggerChanges(std::map<PairKey, PairInfo> triggersNow) {
     return triggerReports;
 }
 
-// Collision enter and leave, likewise.
-std::vector<PhysicsWorld::Impl::CollisionReport>
-PhysicsWorld::Impl::collisionChanges(const std::map<PairKey, Touch>& collisionsNow) {
-    std::vector<CollisionReport> collisionReports;
-    for (const auto& [key, t] : collisionsNow)
-        if (!collisionPairs.contains(key))
-            collisionReports.push_back({t, true});
-    for (const auto& [key, info] : collisionPairs)
-        if (!collisionsNow.contains(key) && stillActive(info.a) && stillActive(info.b)) {
-            Touch gone;
-            gone.pair = info;
-            gone.forA.collider = info.b;
-            gone.forB.collider = info.a;
-            collisionReports.push_back({gone, false});
+// Collision enter and leave, likewise: the pairs touching now against those after the last
+// step, both in key order. Only a pair that came into contact needs what its sides are told.
+std::vector<PhysicsWorld::Impl::CollisionReport> PhysicsWorld::Impl::collisionChanges() {
+    std::vector<CollisionReport> entered, left;
+    const auto leave = [&](const PairInfo& info) {
+        if (!stillActive(info.a) || !stillActive(info.b))
+            return;
+        Touch gone;
+        gone.pair = info;
+        gone.forA.collider = info.b;
+        gone.forB.collider = info.a;
+        left.push_back({gone, false});
+    };
+    auto before = collisionPairs.begin();
+    const std::span<const SolidContact> now(solidContacts);
+    for (std::size_t i = 0; i < now.size();) {
+        const PairKey key = now[i].key;
+        std::size_t end = i + 1;
+        while (end < now.size() && now[end].key == key)
+            ++end;
+        for (; before != collisionPairs.end() && before->first < key;
+             before = collisionPairs.erase(before))
+            leave(before->second);
+        if (before != collisionPairs.end() && before->first == key) {
+            ++before; // still touching
+        } else {
+            entered.push_back({touchOf(now.subspan(i, end - i)), true});
+            collisionPairs.emplace_hint(before, key, entered.back().touch.pair);
         }
-    collisionPairs.clear();
-    for (const auto& [key, t] : collisionsNow)
-        collisionPairs.emplace(key, t.pair);
-    return collisionReports;
+        i = end;
+    }
+    for (; before != collisionPairs.end(); before = collisionPairs.erase(before))
+        leave(before->second);
+    entered.insert(entered.end(), std::make_move_iterator(left.begin()),
+                   std::make_move_iterator(left.end()));
+    return entered;
 }
 
 // --- Deliver --------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -278,11 +279,22 @@ struct PhysicsWorld::Impl {
         Touch touch;
         bool enter;
     };
+    // A touching contact point of two solid colliders, kept from step to step so that
+    // collecting does not allocate.
+    struct SolidContact {
+        PairKey key;
+        std::size_t order; // as Bullet listed it
+        const btPersistentManifold* manifold;
+        const btManifoldPoint* point;
+        bool flipped; // body 0 is the pair's second collider
+    };
+    std::vector<SolidContact> solidContacts;
     void collectAndDeliver();
     std::map<PairKey, PairInfo> touchingTriggers();
-    std::map<PairKey, Touch> touchingSolids();
+    void touchingSolids();
+    Touch touchOf(std::span<const SolidContact> points) const;
     std::vector<TriggerReport> triggerChanges(std::map<PairKey, PairInfo> triggersNow);
-    std::vector<CollisionReport> collisionChanges(const std::map<PairKey, Touch>& collisionsNow);
+    std::vector<CollisionReport> collisionChanges();
     static void deliver(const std::vector<TriggerReport>& triggerReports,
                         const std::vector<CollisionReport>& collisionReports);
     btVector3 velocityOf(const btCollisionObject* o) const;
