@@ -237,46 +237,53 @@ struct WallCase {
     const char* name;
     int layer;
     bool hitZone;
-    bool pulledIn;
+    bool wallBehind; // a plain wall further back on the camera's side
+    float cameraZ;   // where the camera ends
 };
 
 class ActionCameraWall : public ActionCamera, public ::testing::WithParamInterface<WallCase> {};
 
 // The camera watches a point 10 units ahead; a slab stands between them, 3.9 units from the
-// point. The step that finds it is followed by one that puts the camera at its face.
+// point (and a wall 5.9 from it, if asked). The step that finds what blocks the view is
+// followed by one that puts the camera at its face; what does not block it is looked past.
 TEST_P(ActionCameraWall, AWallPullsTheCameraInWithinOneStep) {
-    Entity& slab = world().createEntity("Slab", nullptr, 0, false);
-    slab.setPosition({0, 1, -4});
+    const auto slabAt = [this](const char* name, float z) -> Entity& {
+        Entity& slab = world().createEntity(name, nullptr, 0, false);
+        slab.setPosition({0, 1, z});
+        slab.addComponent<BoxCollider>().size = {4, 4, 0.2f};
+        return slab;
+    };
+    Entity& slab = slabAt("Slab", -4);
     slab.setLayer(GetParam().layer);
-    slab.addComponent<BoxCollider>().size = {4, 4, 0.2f};
     if (GetParam().hitZone)
         slab.addComponent<game::Hit_Normal>();
     world().bringToLife(slab);
+    if (GetParam().wallBehind)
+        world().bringToLife(slabAt("Wall", -6));
 
     cam->ActionBullet(100);
     cam->SetLookAtPosition({0, 1, 0});
     cam->SetPosition({0, 1, -10}, false);
     t.frames(2, 0.02); // one physics step each
-    const float z = cam->entity().position().z;
-    if (GetParam().pulledIn) {
-        EXPECT_NEAR(z, -3.9f, 1e-3f);
-        EXPECT_TRUE(cam->onWallCollision);
-    } else {
-        EXPECT_NEAR(z, -10, 1e-3f);
-        EXPECT_FALSE(cam->onWallCollision);
-    }
+    EXPECT_NEAR(cam->entity().position().z, GetParam().cameraZ, 1e-3f);
+    EXPECT_EQ(cam->onWallCollision, GetParam().cameraZ != -10);
 }
 
-INSTANTIATE_TEST_SUITE_P(ActionCamera, ActionCameraWall,
-                         ::testing::Values(WallCase{"wall", 0, false, true},
-                                           WallCase{"camera_ignore_layer", 11, false, false},
-                                           WallCase{"hit_zone", 0, true, false}),
-                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    ActionCamera, ActionCameraWall,
+    ::testing::Values(WallCase{"wall", 0, false, false, -3.9f},
+                      WallCase{"camera_ignore_layer", 11, false, false, -10},
+                      WallCase{"hit_zone", 0, true, false, -10},
+                      WallCase{"wall_before_a_wall", 0, false, true, -3.9f},
+                      WallCase{"camera_ignore_layer_before_a_wall", 11, false, true, -5.9f},
+                      WallCase{"hit_zone_before_a_wall", 0, true, true, -5.9f}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 struct GroundCase {
     const char* name;
     int layer;
     bool lifted;
+    bool ignoredLedge; // a thin ledge on the camera's ignored layer between it and the ground
 };
 
 class ActionCameraGround : public ActionCamera, public ::testing::WithParamInterface<GroundCase> {};
@@ -287,6 +294,13 @@ TEST_P(ActionCameraGround, TheCameraKeepsAUnitAboveTheGround) {
     ground.setLayer(GetParam().layer);
     ground.addComponent<BoxCollider>().size = {40, 1, 40};
     world().bringToLife(ground);
+    if (GetParam().ignoredLedge) {
+        Entity& ledge = world().createEntity("Ledge", nullptr, 0, false);
+        ledge.setPosition({0, 0.25f, 0});
+        ledge.setLayer(11);
+        ledge.addComponent<BoxCollider>().size = {40, 0.1f, 40};
+        world().bringToLife(ledge);
+    }
 
     cam->ActionBullet(100);
     cam->SetLookAtPosition({0, 0.5f, 10});
@@ -296,8 +310,10 @@ TEST_P(ActionCameraGround, TheCameraKeepsAUnitAboveTheGround) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ActionCamera, ActionCameraGround,
-                         ::testing::Values(GroundCase{"ground", 0, true},
-                                           GroundCase{"camera_ignore_layer", 11, false}),
+                         ::testing::Values(GroundCase{"ground", 0, true, false},
+                                           GroundCase{"camera_ignore_layer", 11, false, false},
+                                           GroundCase{"ground_below_an_ignored_ledge", 0, true,
+                                                      true}),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // --- Choosing a preset -----------------------------------------------------------------------

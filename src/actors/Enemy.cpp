@@ -127,10 +127,11 @@ bool Enemy::GroundChecking() const {
     const Vec3 centre =
         controller ? controller->worldCenter() : entity().transformPoint(collider->center);
     // The probe starts inside the guard's own body; only something else counts as ground.
-    const auto hits = platform::physics::raycastAll(centre, -platform::kWorldUp,
-                                                    DistanceToGround + kGroundProbeMargin);
-    return std::ranges::any_of(
-        hits, [this](const platform::RaycastHit& hit) { return !isPartOfGuard(hit.entity()); });
+    platform::RaycastHit ground;
+    return platform::physics::raycastFirst(
+        centre, -platform::kWorldUp, DistanceToGround + kGroundProbeMargin,
+        platform::kDefaultRaycastLayers,
+        [this](const platform::Collider& c) { return !isPartOfGuard(c.entity()); }, ground);
 }
 
 // A new point on the first frame, then every 501 frames.

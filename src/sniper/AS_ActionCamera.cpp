@@ -142,21 +142,21 @@ void AS_ActionCamera::testCollision() {
     if (InAction) {
         // A wall between the look-at point and the camera pulls the camera in front of it;
         // people (hit zones) never do, or the camera would jump in front of its own target.
-        for (const auto& hit :
-             platform::physics::raycastAll(from, -self.forward(), d + ColliderOffset)) {
-            if (!blocksView(hit.entity()) || hit.entity().getComponent<AS_BulletHiter>())
-                continue;
+        platform::RaycastHit hit;
+        if (platform::physics::raycastFirst(
+                from, -self.forward(), d + ColliderOffset, platform::kDefaultRaycastLayers,
+                [this](const platform::Collider& c) {
+                    return blocksView(c.entity()) && !c.entity().getComponent<AS_BulletHiter>();
+                },
+                hit)) {
             lengthCast = hit.distance;
             onWallCollision = true;
-            break;
         }
         // Stay at least a unit above the ground.
-        for (const auto& hit : platform::physics::raycastAll(self.position(), {0, -1, 0}, 1)) {
-            if (!blocksView(hit.entity()))
-                continue;
+        if (platform::physics::raycastFirst(
+                self.position(), {0, -1, 0}, 1, platform::kDefaultRaycastLayers,
+                [this](const platform::Collider& c) { return blocksView(c.entity()); }, hit))
             cameraPosition.y = hit.point.y + 1;
-            break;
-        }
     }
     if (!CollisionEnabled)
         onWallCollision = false;
