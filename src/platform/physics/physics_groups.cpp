@@ -7,6 +7,7 @@
 #include "platform/physics/physics_world_impl.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_set>
 
 namespace platform {
@@ -22,43 +23,120 @@ btTransform characterWorld(const CharacterController& c) {
     return btTransform(btQuaternion::getIdentity(), toBt(c.worldCenter()));
 }
 
+// What one group should hold: a body and the colliders it carries, or one entity's colliders.
+struct Wanted {
+    Entity* root;
+    Rigidbody* body = nullptr;
+    std::vector<Collider*> colliders;
+    // Its place in the full reconcile's order (bodies first, in the order of `bodies`, then
+    // entities by their first collider to join), and whether a group was kept for it.
+    std::pair<int, std::uint64_t> order{0, 0};
+    bool kept = false;
+
+    static std::uint64_t key(const Collider& c) {
+        return c.colliderId() * 2 + (c.isTrigger ? 1 : 0);
+    }
+    std::vector<std::uint64_t> signature() const {
+        std::vector<std::uint64_t> out;
+        out.reserve(1 + colliders.size());
+        out.push_back(body ? 1 : 0);
+        for (const Collider* c : colliders)
+            out.push_back(key(*c));
+        return out;
+    }
+    bool hasSignature(const std::vector<std::uint64_t>& s) const {
+        if (s.size() != 1 + colliders.size() || s[0] != (body ? 1u : 0u))
+            return false;
+        for (std::size_t i = 0; i < colliders.size(); ++i)
+            if (s[i + 1] != key(*colliders[i]))
+                return false;
+        return true;
+    }
+};
+
+// A rebuilt body keeps moving as the one it replaces.
+struct Motion {
+    btVector3 linear, angular;
+};
+
+void forEachBelow(Entity& e, const std::function<void(Entity&)>& visit) {
+    visit(e);
+    for (const auto& child : e.children())
+        forEachBelow(*child, visit);
+}
+
 } // namespace
 
+// --- What changed -------------------------------------------------------------------------
+
+void PhysicsWorld::Impl::colliderJoined(Collider& c) {
+    colliders.emplace_back(&c);
+    joinOrder.try_emplace(&c, joins++);
+    changes.colliders.emplace_back(&c);
+    dirty = true;
+}
+
+void PhysicsWorld::Impl::colliderLeft(Collider& c) {
+    std::erase_if(colliders, [&](const Ref<Collider>& r) { return r.get() == &c; });
+    joinOrder.erase(&c);
+    if (const auto it = partOf.find(&c); it != partOf.end())
+        markChanged(*it->second->group);
+    dirty = true;
+}
+
+void PhysicsWorld::Impl::bodyJoined(Rigidbody& b) {
+    bodies.emplace_back(&b);
+    changes.bodies.emplace_back(&b);
+    dirty = true;
+}
+
+void PhysicsWorld::Impl::bodyLeft(Rigidbody& b) {
+    std::erase_if(bodies, [&](const Ref<Rigidbody>& r) { return r.get() == &b; });
+    for (const auto& g : groups)
+        if (g->body.get() == &b)
+            markChanged(*g);
+    dirty = true;
+}
+
+void PhysicsWorld::Impl::markChanged(PhysicsGroup& g) {
+    if (g.changed)
+        return;
+    g.changed = true;
+    changes.groups.push_back(&g);
+}
+
+// --- Reconcile -----------------------------------------------------------------------------
+
+// A reconcile runs whenever a bullet, a shell or a corpse comes or goes. Both ways give the
+// same Bullet objects, added to Bullet's world in the same order; the second looks only at
+// the entities where components came or went.
 void PhysicsWorld::Impl::reconcile() {
     if (!dirty)
         return;
     dirty = false;
     ++rebuilds;
-    std::erase_if(colliders, [](const Ref<Collider>& c) { return !stillActive(c); });
+    std::erase_if(colliders, [&](const Ref<Collider>& c) {
+        if (stillActive(c))
+            return false;
+        joinOrder.erase(c.get());
+        return true;
+    });
     std::erase_if(bodies, [](const Ref<Rigidbody>& b) { return !b || !b->isActiveAndEnabled(); });
+    if (reconcileEverything || changes.reparents != Entity::reparents())
+        reconcileAll();
+    else
+        reconcileChanges();
+    changes = {};
+    changes.reparents = Entity::reparents();
+    rebuildJoints();
+    reconcileVehicles();
+}
 
-    // A reconcile runs whenever a bullet, a shell or a corpse comes or goes, over every
-    // collider of the level: it is kept to few allocations.
-    struct Wanted {
-        Entity* root;
-        Rigidbody* body = nullptr;
-        std::vector<Collider*> colliders;
-
-        static std::uint64_t key(const Collider& c) {
-            return c.colliderId() * 2 + (c.isTrigger ? 1 : 0);
-        }
-        std::vector<std::uint64_t> signature() const {
-            std::vector<std::uint64_t> out;
-            out.reserve(1 + colliders.size());
-            out.push_back(body ? 1 : 0);
-            for (const Collider* c : colliders)
-                out.push_back(key(*c));
-            return out;
-        }
-        bool hasSignature(const std::vector<std::uint64_t>& s) const {
-            if (s.size() != 1 + colliders.size() || s[0] != (body ? 1u : 0u))
-                return false;
-            for (std::size_t i = 0; i < colliders.size(); ++i)
-                if (s[i + 1] != key(*colliders[i]))
-                    return false;
-            return true;
-        }
-    };
+void PhysicsWorld::Impl::reconcileAll() {
+    // Every group is looked at here: the marks made since the last reconcile are spent.
+    for (PhysicsGroup* g : changes.groups)
+        g->changed = false;
+    changes.groups.clear();
     std::vector<Wanted> wanted;
     wanted.reserve(bodies.size() + colliders.size());
     std::unordered_map<const Entity*, std::size_t> byRoot;
@@ -94,9 +172,6 @@ void PhysicsWorld::Impl::reconcile() {
     }
 
     // Keep the groups that match, with their Bullet state; rebuild the others.
-    struct Motion {
-        btVector3 linear, angular;
-    };
     std::unordered_map<const Rigidbody*, Motion> motion;
     std::unordered_set<const Entity*> kept;
     kept.reserve(groups.size());
@@ -138,8 +213,170 @@ void PhysicsWorld::Impl::reconcile() {
     for (const Ref<Collider>& c : colliders)
         if (wantedCharacters.contains(c.get()) && !keptCharacters.contains(c.get()))
             buildCharacter(static_cast<CharacterController&>(*c));
-    rebuildJoints();
-    reconcileVehicles();
+}
+
+void PhysicsWorld::Impl::reconcileChanges() {
+    // What no component tells of when it happens: a root gone, a body's centre of mass or a
+    // controller's size changed, a collider switched off or made a trigger. Cheap checks of
+    // every group, without the full reconcile's maps.
+    for (const auto& g : groups) {
+        if (g->changed)
+            continue;
+        bool changed =
+            !g->rootAlive() || (g->rigid && (!g->body || !g->body->isActiveAndEnabled() ||
+                                             g->centerOfMass != g->body->centerOfMass));
+        for (const auto& p : g->parts) {
+            const Collider* c = p->collider.get();
+            changed = changed || !c || !c->isActiveAndEnabled() ||
+                      (!g->character && c->isTrigger != p->trigger);
+        }
+        if (!changed && g->character)
+            changed = g->shapeKey != characterShapeKey(static_cast<const CharacterController&>(
+                                         *g->parts.front()->collider));
+        if (changed)
+            markChanged(*g);
+    }
+
+    // Each entity's first body, and its place among the bodies.
+    std::unordered_map<const Entity*, std::pair<Rigidbody*, std::size_t>> bodyAt;
+    for (std::size_t i = 0; i < bodies.size(); ++i)
+        bodyAt.try_emplace(&bodies[i]->entity(), bodies[i].get(), i);
+    // The nearest body at or above an entity carries its colliders.
+    const auto bodyAbove = [&](Entity& e) -> Entity* {
+        if (!bodyAt.empty())
+            for (Entity* up = &e; up; up = up->parent())
+                if (bodyAt.contains(up))
+                    return up;
+        return nullptr;
+    };
+    const auto member = [&](const Collider* c) {
+        return c && c->isActiveAndEnabled() && joinOrder.contains(c);
+    };
+    const auto isCharacter = [](const Collider& c) {
+        return dynamic_cast<const CharacterController*>(&c) != nullptr;
+    };
+
+    // The entities whose groups may change, and the controllers.
+    std::vector<Entity*> roots;
+    std::vector<CharacterController*> controllers;
+    const auto lookAt = [&](Entity* e) {
+        if (std::find(roots.begin(), roots.end(), e) == roots.end())
+            roots.push_back(e);
+    };
+    const auto place = [&](Collider& c) {
+        if (auto* controller = dynamic_cast<CharacterController*>(&c)) {
+            if (std::find(controllers.begin(), controllers.end(), controller) == controllers.end())
+                controllers.push_back(controller);
+            return;
+        }
+        Entity* body = bodyAbove(c.entity());
+        lookAt(body ? body : &c.entity());
+    };
+    // A new body takes the colliders below it from the groups that held them.
+    for (const Ref<Rigidbody>& b : changes.bodies) {
+        if (!b || !bodyAt.contains(&b->entity()))
+            continue;
+        forEachBelow(b->entity(), [&](Entity& e) {
+            for (const Collider* c : e.getComponents<Collider>())
+                if (const auto it = partOf.find(c); it != partOf.end())
+                    markChanged(*it->second->group);
+        });
+        lookAt(&b->entity());
+    }
+    for (PhysicsGroup* g : changes.groups) {
+        if (g->rootAlive() && !g->character)
+            lookAt(g->root);
+        for (const auto& p : g->parts)
+            if (Collider* c = p->collider.get(); member(c))
+                place(*c);
+    }
+    for (const Ref<Collider>& c : changes.colliders)
+        if (member(c.get()))
+            place(*c);
+
+    // What those entities' groups should hold, in the full reconcile's order.
+    std::vector<Wanted> wanted;
+    for (Entity* root : roots) {
+        Wanted w{root, nullptr, {}};
+        if (const auto b = bodyAt.find(root); b != bodyAt.end()) {
+            w.body = b->second.first;
+            w.order = {0, b->second.second};
+            // Its colliders and those below it, down to the next bodies.
+            std::function<void(Entity&)> gather = [&](Entity& e) {
+                for (Collider* c : e.getComponents<Collider>())
+                    if (member(c) && !isCharacter(*c))
+                        w.colliders.push_back(c);
+                for (const auto& child : e.children())
+                    if (!bodyAt.contains(child.get()))
+                        gather(*child);
+            };
+            gather(*root);
+        } else if (!bodyAbove(*root)) {
+            for (Collider* c : root->getComponents<Collider>())
+                if (member(c) && !isCharacter(*c))
+                    w.colliders.push_back(c);
+        }
+        if (!w.body && w.colliders.empty())
+            continue;
+        std::sort(w.colliders.begin(), w.colliders.end(),
+                  [&](const Collider* a, const Collider* b) {
+                      return joinOrder.at(a) < joinOrder.at(b);
+                  });
+        if (!w.body)
+            w.order = {1, joinOrder.at(w.colliders.front())};
+        wanted.push_back(std::move(w));
+    }
+    std::sort(wanted.begin(), wanted.end(),
+              [](const Wanted& a, const Wanted& b) { return a.order < b.order; });
+
+    for (Entity* root : roots)
+        if (const auto it = groupAt.find(root); it != groupAt.end())
+            markChanged(*it->second);
+    std::unordered_map<const Rigidbody*, Motion> motion;
+    std::erase_if(groups, [&](const std::unique_ptr<PhysicsGroup>& g) {
+        if (!g->changed)
+            return false;
+        g->changed = false;
+        if (g->character) {
+            const Collider* c = g->parts.empty() ? nullptr : g->parts.front()->collider.get();
+            if (g->rootAlive() && member(c) &&
+                g->shapeKey == characterShapeKey(static_cast<const CharacterController&>(*c)))
+                return false;
+            destroyGroup(*g);
+            return true;
+        }
+        const auto w = g->rootAlive()
+                           ? std::find_if(wanted.begin(), wanted.end(),
+                                          [&](const Wanted& x) { return x.root == g->root; })
+                           : wanted.end();
+        const bool keep = w != wanted.end() && w->hasSignature(g->signature) &&
+                          (!g->rigid || (g->body && g->body.get() == w->body)) &&
+                          (!g->rigid || g->centerOfMass == g->body->centerOfMass);
+        if (keep) {
+            w->kept = true;
+            return false;
+        }
+        if (g->rigid && g->body)
+            motion[g->body.get()] = {g->rigid->getLinearVelocity(), g->rigid->getAngularVelocity()};
+        destroyGroup(*g);
+        return true;
+    });
+    for (const Wanted& w : wanted) {
+        if (w.kept)
+            continue;
+        buildGroup(*w.root, w.body, w.colliders);
+        groups.back()->signature = w.signature();
+        if (auto m = motion.find(w.body); w.body && m != motion.end() && !w.body->isKinematic) {
+            groups.back()->rigid->setLinearVelocity(m->second.linear);
+            groups.back()->rigid->setAngularVelocity(m->second.angular);
+        }
+    }
+    std::sort(controllers.begin(), controllers.end(), [&](const Collider* a, const Collider* b) {
+        return joinOrder.at(a) < joinOrder.at(b);
+    });
+    for (CharacterController* c : controllers)
+        if (member(c) && !characters.contains(c))
+            buildCharacter(*c);
 }
 
 void PhysicsWorld::Impl::buildGroup(Entity& root, Rigidbody* body,
@@ -158,6 +395,8 @@ void PhysicsWorld::Impl::buildGroup(Entity& root, Rigidbody* body,
     for (Collider* c : members) {
         auto part = std::make_unique<PhysicsPart>();
         part->collider = Ref<Collider>(c);
+        part->key = c;
+        partOf[c] = part.get();
         part->id = c->colliderId();
         part->trigger = c->isTrigger;
         part->group = g.get();
@@ -213,6 +452,7 @@ void PhysicsWorld::Impl::buildGroup(Entity& root, Rigidbody* body,
         applyBody(*g, *body, false);
         world.addRigidBody(g->rigid.get());
     }
+    groupAt[&root] = g.get();
     groups.push_back(std::move(g));
 }
 
@@ -227,9 +467,14 @@ void PhysicsWorld::Impl::destroyGroup(PhysicsGroup& g) {
             }
         world.removeRigidBody(g.rigid.get());
     }
-    for (auto& p : g.parts)
+    for (auto& p : g.parts) {
         if (p->object)
             world.removeCollisionObject(p->object.get());
+        if (const auto it = partOf.find(p->key); it != partOf.end() && it->second == p.get())
+            partOf.erase(it);
+    }
+    if (const auto it = groupAt.find(g.root); it != groupAt.end() && it->second == &g)
+        groupAt.erase(it);
     if (g.character)
         std::erase_if(characters, [&](const auto& entry) { return entry.second->group == &g; });
     g.rigid.reset();
@@ -256,6 +501,8 @@ void PhysicsWorld::Impl::buildCharacter(CharacterController& c) {
     g->shapeKey = characterShapeKey(c);
     auto part = std::make_unique<PhysicsPart>();
     part->collider = Ref<Collider>(&c);
+    part->key = &c;
+    partOf[&c] = part.get();
     part->id = c.colliderId();
     part->group = g.get();
     part->entity = &c.entity();

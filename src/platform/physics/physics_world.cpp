@@ -95,23 +95,19 @@ void PhysicsWorld::setGravity(Vec3 g) {
 }
 
 void PhysicsWorld::add(Collider& c) {
-    impl_->colliders.emplace_back(&c);
-    impl_->dirty = true;
+    impl_->colliderJoined(c);
 }
 
 void PhysicsWorld::remove(Collider& c) {
-    std::erase_if(impl_->colliders, [&](const Ref<Collider>& r) { return r.get() == &c; });
-    impl_->dirty = true;
+    impl_->colliderLeft(c);
 }
 
 void PhysicsWorld::add(Rigidbody& b) {
-    impl_->bodies.emplace_back(&b);
-    impl_->dirty = true;
+    impl_->bodyJoined(b);
 }
 
 void PhysicsWorld::remove(Rigidbody& b) {
-    std::erase_if(impl_->bodies, [&](const Ref<Rigidbody>& r) { return r.get() == &b; });
-    impl_->dirty = true;
+    impl_->bodyLeft(b);
 }
 
 // --- Installed world -----------------------------------------------------------------------

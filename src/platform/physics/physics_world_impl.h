@@ -69,6 +69,7 @@ struct CharacterMoveMemo {
 // own (a static collider, a trigger).
 struct PhysicsPart {
     Ref<Collider> collider;
+    const Collider* key = nullptr; // the collider's address, also once it is gone
     std::uint64_t id = 0;
     bool trigger = false;
     PhysicsGroup* group = nullptr;
@@ -115,6 +116,8 @@ struct PhysicsGroup {
 
     // A character controller stands alone: never part of a body, whatever is above it.
     bool character = false;
+    // Listed among the groups the next reconcile looks at.
+    bool changed = false;
     Vec4 shapeKey{0}; // a character's radius, height and scale, as its shape was built
 
     bool rootAlive() const { return !rootToken.expired(); }
@@ -155,6 +158,25 @@ struct PhysicsWorld::Impl {
     std::unordered_map<const Collider*, PhysicsPart*> characters;
     std::vector<Ref<WheelCollider>> wheels; // active, in the order they joined
     bool dirty = false;
+    // What came or went since the last reconcile, so that it looks only there and not at the
+    // whole level: the groups that may no longer match their components, and the components
+    // that joined. After the entity tree was rearranged (or on the first reconcile) it
+    // looks at everything.
+    struct Changes {
+        std::vector<PhysicsGroup*> groups;
+        std::vector<Ref<Collider>> colliders;
+        std::vector<Ref<Rigidbody>> bodies;
+        std::uint64_t reparents = ~std::uint64_t{0};
+    };
+    Changes changes;
+    // Every reconcile looks at the whole level (for tests that compare the two ways).
+    bool reconcileEverything = false;
+    // The order colliders joined in (their place in `colliders`), and the part built for each.
+    std::unordered_map<const Collider*, std::uint64_t> joinOrder;
+    std::uint64_t joins = 0;
+    std::unordered_map<const Collider*, PhysicsPart*> partOf;
+    // The group of every entity with a body or colliders of its own (characters apart).
+    std::unordered_map<const Entity*, PhysicsGroup*> groupAt;
     // Counts the reconciles that rebuilt Bullet objects: a character's remembered move holds
     // only while this stays (a new object may take a freed one's address).
     std::uint64_t rebuilds = 0;
@@ -184,6 +206,11 @@ struct PhysicsWorld::Impl {
     // --- Groups (physics_groups.cpp)
     // Brings Bullet's objects in line with the active components.
     void reconcile();
+    // The component notifications (physics_world.cpp's add and remove).
+    void colliderJoined(Collider& c);
+    void colliderLeft(Collider& c);
+    void bodyJoined(Rigidbody& b);
+    void bodyLeft(Rigidbody& b);
     PhysicsGroup* groupOf(const Rigidbody& b);
     // The collider a Bullet object (and compound child) stands for.
     PhysicsPart* resolve(const btCollisionObject* object, int childIndex) const;
@@ -234,6 +261,11 @@ struct PhysicsWorld::Impl {
     std::uint64_t steps = 0;
 
   private:
+    // The whole level's groups made anew where they no longer match; or only those of the
+    // entities whose components came or went.
+    void reconcileAll();
+    void reconcileChanges();
+    void markChanged(PhysicsGroup& g);
     void destroyGroup(PhysicsGroup& g);
     void dropConstraint(Joint& j);
     void buildCharacter(CharacterController& c);

@@ -122,6 +122,7 @@ void Entity::setParent(Entity* newParent, bool keepWorld) {
         self = world_->takeRoot(*this);
     }
     parent_ = newParent;
+    ++reparents_;
     edited();
     if (newParent) {
         setSceneHandle(newParent->sceneHandle_);

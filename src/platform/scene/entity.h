@@ -80,6 +80,9 @@ class Entity : public Object {
     // Counts every change of any entity's transform or parent, so that a cache of world
     // placements (the physics world's, for ray casts) knows when it is stale.
     static std::uint64_t transformEdits() { return transformEdits_; }
+    // Counts the moves of existing entities to another parent, so that a cache of who holds
+    // whom (the physics world's bodies and their colliders) knows when to look again.
+    static std::uint64_t reparents() { return reparents_; }
     // Changes whenever this entity's world placement may have changed: its own transform, an
     // ancestor's, or its parent. Equal readings mean the world position, rotation and scale
     // read in between are still those of now.
@@ -175,6 +178,7 @@ class Entity : public Object {
     mutable bool inverseStale_ = true;
     std::uint64_t placementStamp_ = 0;
     static inline std::uint64_t transformEdits_ = 0;
+    static inline std::uint64_t reparents_ = 0;
 };
 
 // dst takes src's world pose, and so on down every child that both have by name (a corpse
