@@ -120,6 +120,67 @@ TEST_P(UprightBoxes, TheFlatTopIsTheFaceBulletsRayFinds) {
     EXPECT_GT(flat, 0);
 }
 
+// Bullet's own sweep, as the controller asks it, given the earliest hit found so far.
+struct BulletSweep {
+    bool hit = false;
+    btScalar fraction = 1;
+    btVector3 normal{0, 0, 0};
+};
+BulletSweep bulletSweep(Placed& box, const btCapsuleShape& capsule, const btVector3& center,
+                        const btVector3& motion, btScalar before = 1) {
+    btCollisionWorld::ClosestConvexResultCallback cb(center, center + motion);
+    cb.m_closestHitFraction = before;
+    btCollisionWorld::objectQuerySingle(&capsule, btTransform(btQuaternion::getIdentity(), center),
+                                        btTransform(btQuaternion::getIdentity(), center + motion),
+                                        &box.object(), box.object().getCollisionShape(),
+                                        box.object().getWorldTransform(), cb, 0);
+    return {cb.hasHit(), cb.m_closestHitFraction, cb.m_hitNormalWorld};
+}
+
+TEST_P(UprightBoxes, ALandingIsWhereBulletsSweepTouches) {
+    Placed box(GetParam());
+    const std::optional<UprightBox> upright = UprightBox::of(box.object());
+    ASSERT_TRUE(upright);
+    const btScalar radius = 0.4f, halfHeight = 0.9f;
+    btCapsuleShape capsule(radius, 2 * (halfHeight - radius));
+    const btVector3 h = box.half();
+    const btScalar margin = box.object().getCollisionShape()->getMargin();
+    int landings = 0;
+    for (btScalar fx : {-1.0f, -0.7f, 0.0f, 0.3f, 0.999f})
+        for (btScalar fz : {-0.98f, 0.0f, 0.6f, 1.0f})
+            for (btScalar above : {0.001f, 0.0025f, 0.05f, 0.31f, 0.5f})
+                for (btScalar drop : {0.02f, 0.32f, 0.6f}) {
+                    // The lowest point over the top, as far out as the flat reaches.
+                    const btVector3 bottom =
+                        box.world({fx * (h.x() - margin), h.y() + above, fz * (h.z() - margin)});
+                    const std::optional<btScalar> f = upright->landing(bottom, drop);
+                    if (!f)
+                        continue;
+                    ++landings;
+                    const btVector3 center = bottom + btVector3(0, halfHeight, 0);
+                    const BulletSweep bullet =
+                        bulletSweep(box, capsule, center, btVector3(0, -drop, 0));
+                    const btScalar slack = 1e-3f / drop; // as the controller takes it
+                    if (*f + slack < 1) {
+                        ASSERT_TRUE(bullet.hit)
+                            << fx << ", " << fz << ", " << above << ", " << drop;
+                        EXPECT_NEAR(bullet.fraction * drop, *f * drop, 1e-4f);
+                        EXPECT_GT(bullet.normal.y(), 0.999f);
+                        // Bullet's answer does not hang on what was met before it (the
+                        // controller leaves lower objects unsolved before it asks).
+                        const BulletSweep bounded =
+                            bulletSweep(box, capsule, center, btVector3(0, -drop, 0),
+                                        (bullet.fraction + 1) / 2);
+                        EXPECT_EQ(bounded.fraction, bullet.fraction);
+                        EXPECT_EQ(bounded.normal, bullet.normal);
+                    } else if (*f > 1 + slack) {
+                        EXPECT_FALSE(bullet.hit)
+                            << fx << ", " << fz << ", " << above << ", " << drop;
+                    }
+                }
+    EXPECT_GT(landings, 20);
+}
+
 INSTANTIATE_TEST_SUITE_P(Character, UprightBoxes, ::testing::ValuesIn(kBoxes));
 
 TEST(UprightBox, IsABoxTurnedAboutTheUpAxisOnly) {

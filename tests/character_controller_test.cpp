@@ -225,6 +225,21 @@ INSTANTIATE_TEST_SUITE_P(
                  {1.5f, kStandY, 0},
                  kTight,
                  CF::Below | CF::Sides},
+        // Paving: strips turned a quarter about the up axis, lying on the floor.
+        MoveCase{"walks_over_turned_strips_lying_on_the_floor",
+                 [](Character& w) {
+                     for (int i = 0; i < 20; ++i)
+                         w.box("Strip", {-2 + 0.5f * static_cast<float>(i), kFloorTop + 0.05f, 0},
+                               {10, 0.1f, 0.5f},
+                               glm::angleAxis(glm::radians(90.0f), Vec3(0, 1, 0)));
+                 },
+                 {0, kStandY + 0.2f, 0},
+                 kWalk,
+                 40,
+                 {4, kStandY + 0.1f, 0},
+                 kTight,
+                 CF::Below,
+                 true},
         MoveCase{"walks_up_a_ramp_within_the_slope_limit",
                  [](Character& w) { w.ramp(25, 1); },
                  {0, kStandY, 0},

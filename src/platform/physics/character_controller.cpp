@@ -23,6 +23,9 @@ constexpr float kTinyMove = 1e-6f;
 constexpr float kFallbackStep = 0.02f;
 // Added around the bounds of a move's tests when remembering what lay in them.
 constexpr float kMemoMargin = 0.05f;
+// How much farther than its exact touch a sure landing may be taken to reach, over Bullet's
+// rounding.
+constexpr float kSureSlack = 1e-3f;
 // Walkable ground by any rounding of a face's straight-up normal: a slope limit of a degree.
 const float kFlatWalkable = std::cos(glm::radians(1.0f));
 
@@ -154,6 +157,10 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     btScalar radius;  // and its size
     btScalar halfHeight;
     Hit hit;
+    // A fall that surely lands on the flat top of an upright box (of `sureObject`) meets it
+    // by this fraction: nothing that stays away until then can be met first.
+    float sure = 1;
+    const btCollisionObject* sureObject = nullptr;
 
     SweepCallback(Obstacles o, btVector3 dir, Bounds from, Bounds to, btVector3 motion,
                   btVector3 at, const btCapsuleShape& capsule)
@@ -170,19 +177,21 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
                untilHit().reaches(*o);
     }
     // needsCollision() for an object whose answers are known; an upright box is looked at in
-    // its own frame.
+    // its own frame. Only what may be met before the sure landing, if any, is solved.
     bool needs(const Nearby& n) const {
-        return n.sweeps && untilHit().reaches(n.box) &&
-               (!n.upright || n.upright->mayMeet(center, radius, halfHeight,
-                                                 travel * std::min(hit.fraction, 1.0f)));
+        const float until = n.object == sureObject ? hit.fraction : std::min(hit.fraction, sure);
+        return n.sweeps && untilHit(until).reaches(n.box) &&
+               (!n.upright ||
+                n.upright->mayMeet(center, radius, halfHeight, travel * std::min(until, 1.0f)));
     }
     // Only a hit earlier than the one found counts: the capsule's box until then (the street
     // below the paving a guard lands on is out of its reach).
-    Bounds untilHit() const {
-        if (hit.fraction >= 1)
+    Bounds untilHit() const { return untilHit(hit.fraction); }
+    Bounds untilHit(float fraction) const {
+        if (fraction >= 1)
             return swept;
         Bounds b = start;
-        const btVector3 moved = travel * hit.fraction;
+        const btVector3 moved = travel * fraction;
         b.low.setMin(start.low + moved);
         b.high.setMax(start.high + moved);
         return b;
@@ -419,6 +428,8 @@ class CharacterSweeper {
                          static_cast<const btCapsuleShape&>(shape_));
         // As Bullet's own sweep does it, over the objects it would hand over, in its order.
         const btTransform start = place(from), end = place(from + motion);
+        if (motion.x == 0 && motion.z == 0 && motion.y < 0)
+            findSureLanding(cb, from, -motion.y);
         for (const Nearby& n : nearby_) {
             if (cb.m_closestHitFraction == 0)
                 break;
@@ -431,6 +442,24 @@ class CharacterSweeper {
                 cb.hit.box = n.upright ? &*n.upright : nullptr;
         }
         return cb.hit;
+    }
+
+    // A walker falls onto the paving at the end of each move, often where strips lie on a
+    // slab or a kerb on the street: the highest flat top under its lowest point is met first.
+    // Bullet still finds where, to keep its answer to the bit; what lies lower is not solved.
+    void findSureLanding(SweepCallback& cb, Vec3 from, float drop) const {
+        const btVector3 bottom = toBt(from - Vec3(0, halfHeight_, 0));
+        for (const Nearby& n : nearby_) {
+            if (!n.sweeps || !n.upright)
+                continue;
+            const std::optional<btScalar> f = n.upright->landing(bottom, drop);
+            // Bullet's sweep finds the touch to well within a millimetre.
+            const float by = f ? *f + kSureSlack / drop : 1;
+            if (by < cb.sure) {
+                cb.sure = by;
+                cb.sureObject = n.object;
+            }
+        }
     }
 
     bool walkable(Vec3 n) const { return n.y > 0 && n.y >= cosLimit_ - 1e-4f; }

@@ -13,6 +13,8 @@ namespace {
 // and below it, for a ray to cross it plainly.
 constexpr btScalar kRim = 1e-3f;
 constexpr btScalar kCross = 1e-2f;
+// Above the top by more than Bullet's contact distance, for a landing to be plain.
+constexpr btScalar kAbove = 2e-3f;
 
 } // namespace
 
@@ -62,6 +64,16 @@ bool UprightBox::crossesFlatTop(const btVector3& from, btScalar length) const {
     return std::abs(p.x()) <= half_.x() - margin_ - kRim &&
            std::abs(p.z()) <= half_.z() - margin_ - kRim && p.y() >= half_.y() + kCross &&
            p.y() - length <= half_.y() - kCross;
+}
+
+std::optional<btScalar> UprightBox::landing(const btVector3& bottom, btScalar drop) const {
+    const btVector3 p = local(bottom);
+    if (drop <= 0 || half_.y() <= margin_ || std::abs(p.x()) > half_.x() - margin_ - kRim ||
+        std::abs(p.z()) > half_.z() - margin_ - kRim || p.y() - half_.y() <= kAbove)
+        return std::nullopt;
+    // Bullet's sweep advances by the distance over the approach speed: against a face square
+    // to the fall, in one step to the touch.
+    return (p.y() - half_.y()) / drop;
 }
 
 } // namespace platform

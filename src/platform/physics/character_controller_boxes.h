@@ -27,6 +27,13 @@ class UprightBox {
     bool mayMeet(const btVector3& center, btScalar radius, btScalar halfHeight,
                  const btVector3& motion) const;
 
+    // A capsule falling straight down onto the flat of the top face meets it first with its
+    // lowest point, where that point stands above the flat: the fraction of the fall `drop`
+    // (> 0) at which it touches (more than 1 for not within the fall), as Bullet's sweep finds
+    // it to within its rounding. Nothing when the capsule's lowest point `bottom` is not
+    // clearly above the flat (near its rim, on the top, below it).
+    std::optional<btScalar> landing(const btVector3& bottom, btScalar drop) const;
+
     // Whether a ray straight down from `from` by `length` crosses the flat of the top face
     // (inside the rounding of its edges) before anything else of the box: it meets that face,
     // whose normal is straight up.
