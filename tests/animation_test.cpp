@@ -342,6 +342,7 @@ TEST_P(AnimationLayers, MixByWeightWithinALayerAndOverrideByLayer) {
 INSTANTIATE_TEST_SUITE_P(AnimationBlends, AnimationLayers,
                          ::testing::Values(BlendCase{1, 0, 0, 0, 2},
                                            BlendCase{0.5f, 0, 0, 0, 1},       // half rest pose
+                                           BlendCase{1.5f, 0, 0, 0, 2},       // normalised
                                            BlendCase{0.3f, 0, 0.3f, 0, 1.8f}, // 0.4 rest pose
                                            BlendCase{1, 0, 1, 0, 3},          // normalised
                                            BlendCase{1, 0, 1, 1, 4},          // overridden

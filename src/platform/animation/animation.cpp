@@ -34,6 +34,12 @@ struct Shares {
 // Layers from the highest down: each takes its summed weight (normalised above 1) of what
 // the layers above left; the rest pose gets what is left at the bottom.
 template <class T, class Add> float blendLayers(std::vector<Share>& shares, T& sum, Add add) {
+    if (shares.size() == 1) {
+        // A single state, as most are: the same sums as the walk below, without the walk.
+        const float weight = shares.front().weight;
+        add(sum, shares.front(), weight * (weight > 1 ? 1 / weight : 1.0f));
+        return 1 - std::min(weight, 1.0f);
+    }
     // Mostly one state, or states of one layer: already in order, and a stable sort would
     // still take a buffer from the heap.
     const auto higher = [](const Share& a, const Share& b) { return a.layer > b.layer; };
