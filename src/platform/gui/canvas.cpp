@@ -39,57 +39,52 @@ void CanvasButton::describe(Fields<CanvasButton>& f) {
 }
 
 namespace {
-// Where an element's own frame sits on screen (y up): its pivot point, scale and turn.
-struct Frame2 {
-    Vec2 origin{0};
-    Vec2 scale{1};
-    float degrees = 0;
-    Vec2 apply(Vec2 p) const {
-        const float r = glm::radians(degrees);
-        const Vec2 s = p * scale;
-        return origin +
-               Vec2(s.x * std::cos(r) - s.y * std::sin(r), s.x * std::sin(r) + s.y * std::cos(r));
-    }
-};
-
-struct Layout {
-    Frame2 frame;
-    Vec2 size{0};
-    Vec2 pivot{0};
-};
-
-Layout layoutOf(const Entity& e) {
+// The rectangle that lays `e` out inside its parent; none for a canvas or anything above it,
+// which take the whole screen.
+const CanvasRect* layingOut(const Entity& e) {
     const auto* rect = e.getComponent<CanvasRect>();
-    if (!rect || !e.parent() || e.getComponent<Canvas>()) {
-        // The canvas itself (or anything above it): the screen, origin bottom left.
-        Layout screenLayout;
-        screenLayout.size = {static_cast<float>(screen::width()),
-                             static_cast<float>(screen::height())};
-        return screenLayout;
-    }
-    const Layout parent = layoutOf(*e.parent());
-    const Vec2 parentMin = -parent.pivot * parent.size;
-    const Vec2 anchorMinPt = parentMin + rect->anchorMin * parent.size;
-    const Vec2 anchorMaxPt = parentMin + rect->anchorMax * parent.size;
-    Layout out;
-    out.size = rect->size + (anchorMaxPt - anchorMinPt);
-    out.pivot = rect->pivot;
-    const Vec2 pivotInParent =
-        glm::mix(anchorMinPt, anchorMaxPt, rect->pivot) + rect->anchoredPosition;
-    out.frame.origin = parent.frame.apply(pivotInParent);
-    const Vec3 s = e.localScale();
-    out.frame.scale = parent.frame.scale * Vec2(s.x, s.y);
-    out.frame.degrees = parent.frame.degrees + e.localEulerAngles().z;
-    return out;
+    return rect && e.parent() && !e.getComponent<Canvas>() ? rect : nullptr;
 }
 } // namespace
 
-Rect CanvasRect::screenRect() const {
-    const Layout l = layoutOf(entity());
-    const Vec2 lo = -l.pivot * l.size;
-    const Vec2 hi = lo + l.size;
+Vec2 CanvasFrame::apply(Vec2 p) const {
+    const float r = glm::radians(degrees);
+    const Vec2 s = p * scale;
+    return origin +
+           Vec2(s.x * std::cos(r) - s.y * std::sin(r), s.x * std::sin(r) + s.y * std::cos(r));
+}
+
+CanvasPlacement CanvasPlacement::screen() {
+    // Origin bottom left.
+    CanvasPlacement out;
+    out.size_ = {static_cast<float>(screen::width()), static_cast<float>(screen::height())};
+    return out;
+}
+
+CanvasPlacement CanvasPlacement::below(const Entity& e) const {
+    const CanvasRect* rect = layingOut(e);
+    if (!rect)
+        return screen();
+    const Vec2 parentMin = -pivot_ * size_;
+    const Vec2 anchorMinPt = parentMin + rect->anchorMin * size_;
+    const Vec2 anchorMaxPt = parentMin + rect->anchorMax * size_;
+    CanvasPlacement out;
+    out.size_ = rect->size + (anchorMaxPt - anchorMinPt);
+    out.pivot_ = rect->pivot;
+    const Vec2 pivotInParent =
+        glm::mix(anchorMinPt, anchorMaxPt, rect->pivot) + rect->anchoredPosition;
+    out.frame_.origin = frame_.apply(pivotInParent);
+    const Vec3 s = e.localScale();
+    out.frame_.scale = frame_.scale * Vec2(s.x, s.y);
+    out.frame_.degrees = frame_.degrees + e.localEulerAngles().z;
+    return out;
+}
+
+Rect CanvasPlacement::rect() const {
+    const Vec2 lo = -pivot_ * size_;
+    const Vec2 hi = lo + size_;
     // Unturned bounds: the drawn rotation is reported separately.
-    Frame2 unturned = l.frame;
+    CanvasFrame unturned = frame_;
     unturned.degrees = 0;
     const Vec2 a = unturned.apply(lo);
     const Vec2 b = unturned.apply(hi);
@@ -99,10 +94,23 @@ Rect CanvasRect::screenRect() const {
     return {left, h - top, right - left, top - bottom};
 }
 
-float CanvasRect::screenRotation() const {
-    float deg = layoutOf(entity()).frame.degrees;
-    deg = std::fmod(deg, 360.0f);
+float CanvasPlacement::rotation() const {
+    const float deg = std::fmod(frame_.degrees, 360.0f);
     return deg < 0 ? deg + 360.0f : deg;
+}
+
+namespace {
+CanvasPlacement placementOf(const Entity& e) {
+    return layingOut(e) ? placementOf(*e.parent()).below(e) : CanvasPlacement::screen();
+}
+} // namespace
+
+Rect CanvasRect::screenRect() const {
+    return placementOf(entity()).rect();
+}
+
+float CanvasRect::screenRotation() const {
+    return placementOf(entity()).rotation();
 }
 
 Canvas* CanvasRect::canvas() const {

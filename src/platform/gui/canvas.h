@@ -10,6 +10,35 @@
 
 namespace platform {
 
+// Where an element's own frame sits on screen (y up): its pivot point, scale and turn.
+struct CanvasFrame {
+    Vec2 origin{0};
+    Vec2 scale{1};
+    float degrees = 0;
+    Vec2 apply(Vec2 p) const;
+};
+
+// An element's place on screen, as CanvasRect::screenRect and screenRotation find it by
+// climbing to its canvas. A walk down a canvas works out each element's from its parent's
+// instead, once per element.
+class CanvasPlacement {
+  public:
+    // The screen itself: a canvas's, and that of anything not laid out by a rectangle.
+    static CanvasPlacement screen();
+    // The place of `e`, a child of the element placed here (the screen's if `e` is a canvas
+    // or has no rectangle).
+    CanvasPlacement below(const Entity& e) const;
+    // The rectangle, top-left corner, y down, scale applied; the turn, degrees counter-
+    // clockwise in [0, 360).
+    Rect rect() const;
+    float rotation() const;
+
+  private:
+    CanvasFrame frame_;
+    Vec2 size_{0};
+    Vec2 pivot_{0};
+};
+
 // The top of a canvas: its rectangle is the whole screen.
 class Canvas : public Component {
   public:

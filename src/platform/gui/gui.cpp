@@ -72,13 +72,16 @@ void gatherLegacy(const World& world, std::vector<std::pair<float, GuiElement>>&
     }
 }
 
-void gatherCanvas(const Entity& e, std::vector<GuiElement>& out) {
+// `above` is the place of e's parent: each element is placed from it once, instead of by
+// climbing to the canvas for its rectangle and again for its turn.
+void gatherCanvas(const Entity& e, const CanvasPlacement& above, std::vector<GuiElement>& out) {
     if (!e.activeSelf())
         return;
+    const CanvasPlacement here = above.below(e);
     const auto* rect = e.getComponent<CanvasRect>();
     if (rect && rect->isActiveAndEnabled()) {
-        const Rect r = rect->screenRect();
-        const float turn = rect->screenRotation();
+        const Rect r = here.rect();
+        const float turn = here.rotation();
         const auto* button = e.getComponent<CanvasButton>();
         if (const auto* image = e.getComponent<CanvasImage>();
             image && image->isActiveAndEnabled()) {
@@ -108,7 +111,7 @@ void gatherCanvas(const Entity& e, std::vector<GuiElement>& out) {
         }
     }
     for (const auto& child : e.children())
-        gatherCanvas(*child, out);
+        gatherCanvas(*child, here, out);
 }
 
 bool drawingCanvas(const Entity& e) {
@@ -149,7 +152,7 @@ void GuiSystem::buildFrame(const World& world) {
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
     for (const Canvas* c : canvases)
-        gatherCanvas(c->entity(), frame_);
+        gatherCanvas(c->entity(), CanvasPlacement::screen(), frame_);
 
     for (const auto& g : immediate_)
         if (!g.atBottom)
