@@ -128,9 +128,10 @@ void PhysicsWorld::Impl::collectAndDeliver() {
 
     // Collected first, with no script running ...
     std::map<PairKey, PairInfo> triggersNow = touchingTriggers();
+    // The contact points are read straight from Bullet's manifolds, before any other query.
     touchingSolids();
-    const std::vector<TriggerReport> triggerReports = triggerChanges(std::move(triggersNow));
     const std::vector<CollisionReport> collisionReports = collisionChanges();
+    const std::vector<TriggerReport> triggerReports = triggerChanges(std::move(triggersNow));
     // ... then delivered: handlers may destroy or switch off anything.
     deliver(triggerReports, collisionReports);
 }
