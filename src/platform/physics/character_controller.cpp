@@ -4,6 +4,7 @@
 #include "platform/installed.h"
 #include "platform/physics/bullet.h"
 #include "platform/physics/character_controller_boxes.h"
+#include "platform/physics/character_controller_meshes.h"
 #include "platform/physics/physics_world_impl.h"
 #include "platform/scene/world.h"
 #include "platform/time.h"
@@ -137,6 +138,7 @@ struct Nearby {
     bool overlaps; // and the overlap tests' (which leave dynamic bodies out)
     Bounds box;
     std::optional<UprightBox> upright; // when it is one
+    bool mesh;                         // a triangle mesh
 };
 
 struct Hit {
@@ -180,9 +182,15 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     // its own frame. Only what may be met before the sure landing, if any, is solved.
     bool needs(const Nearby& n) const {
         const float until = n.object == sureObject ? hit.fraction : std::min(hit.fraction, sure);
-        return n.sweeps && untilHit(until).reaches(n.box) &&
-               (!n.upright ||
-                n.upright->mayMeet(center, radius, halfHeight, travel * std::min(until, 1.0f)));
+        if (!n.sweeps || !untilHit(until).reaches(n.box))
+            return false;
+        const btVector3 motion = travel * std::min(until, 1.0f);
+        if (n.upright)
+            return n.upright->mayMeet(center, radius, halfHeight, motion);
+        if (n.mesh && motion.x() == 0 && motion.z() == 0)
+            return meshMayMeet(*n.object, center, radius, halfHeight, motion.y(),
+                               UprightBox::kUnmet);
+        return true;
     }
     // Only a hit earlier than the one found counts: the capsule's box until then (the street
     // below the paving a guard lands on is out of its reach).
@@ -389,9 +397,10 @@ class CharacterSweeper {
                 const bool filtered =
                     (proxy->m_collisionFilterGroup & btBroadphaseProxy::AllFilter) != 0 &&
                     (btBroadphaseProxy::CharacterFilter & proxy->m_collisionFilterMask) != 0;
-                out.push_back({o, filtered && obstacles.accepts(o),
-                               filtered && obstacles.accepts(o, false), Bounds::of(*o),
-                               UprightBox::of(*o)});
+                out.push_back(
+                    {o, filtered && obstacles.accepts(o), filtered && obstacles.accepts(o, false),
+                     Bounds::of(*o), UprightBox::of(*o),
+                     o->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE});
                 return true;
             }
         } gather(nearby_, obstacles_);
