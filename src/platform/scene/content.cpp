@@ -492,8 +492,9 @@ class LoadContext final : public FieldContext {
 // Far enough for any level, near enough that float positions stay centimetre-exact.
 const Range kWorldBound{-1e6, 1e6};
 
-void readTransform(Entity& e, const Value& entry, const std::string& file,
-                   const std::string& where) {
+// A fault names the entity by its path, made only then: a prefab built in play reads
+// hundreds of fields.
+void readTransform(Entity& e, const Value& entry, const std::string& file) {
     NoReferences none;
     std::string key;
     try {
@@ -532,7 +533,7 @@ void readTransform(Entity& e, const Value& entry, const std::string& file,
             e.setLocalScale(s);
         }
     } catch (const FieldError& err) {
-        throw ContentError(file, err.line(), where + "." + key, err.what());
+        throw ContentError(file, err.line(), e.path() + "." + key, err.what());
     }
 }
 
@@ -717,7 +718,7 @@ Entity& SceneBuilder::buildEntry(const Value& entry, Scope& scope, Entity* paren
         throw ContentError(file, entry.line, "name", "every entity needs a name");
     Entity& e = world_.createEntity(scalarText(*name, file, "name") + (copy ? copy->suffix : ""),
                                     parent, sceneHandle, false);
-    readTransform(e, entry, file, e.path());
+    readTransform(e, entry, file);
     if (copy)
         placeCopy(e, *copy, file);
     if (const Value* components = entry.find("components"))
@@ -775,7 +776,7 @@ Entity& SceneBuilder::buildPrefabEntry(const Value& entry, const std::string& pr
     inner->tops.push_back(built);
     inner->names.push_back(built->name());
     Entity& e = *built;
-    readTransform(e, entry, file, e.path());
+    readTransform(e, entry, file);
     if (copy)
         placeCopy(e, *copy, file);
 
@@ -837,7 +838,8 @@ void SceneBuilder::applyFields(const std::vector<Pending>& pending) {
         LoadContext ctx(library_, p.scope->tops, p.scope->names, holder, p.file, reached_,
                         namedPictures_);
         for (const auto& [fieldName, value] : p.fields->entries) {
-            const std::string where = holder.path() + "/" + type.name + "." + fieldName;
+            // Only a fault needs the field's path.
+            const auto where = [&] { return holder.path() + "/" + type.name + "." + fieldName; };
             const FieldInfo* field = type.field(fieldName);
             if (!field && fieldName == "enabled") {
                 // Every component may start switched off; the scripts' own fields come first.
@@ -846,17 +848,18 @@ void SceneBuilder::applyFields(const std::vector<Pending>& pending) {
                     decode(value, enabled, ctx);
                     p.component->setEnabled(enabled);
                 } catch (const FieldError& err) {
-                    throw ContentError(p.file, err.line(), where, err.what());
+                    throw ContentError(p.file, err.line(), where(), err.what());
                 }
                 continue;
             }
             if (!field)
-                throw ContentError(p.file, value.line, where,
+                throw ContentError(p.file, value.line, where(),
                                    "unknown field \"" + fieldName + "\" of " + type.name);
             try {
                 field->assign(*p.component, value, ctx);
             } catch (const FieldError& err) {
-                throw ContentError(p.file, err.line() ? err.line() : value.line, where, err.what());
+                throw ContentError(p.file, err.line() ? err.line() : value.line, where(),
+                                   err.what());
             }
         }
     }

@@ -57,6 +57,7 @@ std::vector<float> numbers(const Value& v, std::size_t min, std::size_t max, con
     if (v.kind != Value::Kind::List || v.items.size() < min || v.items.size() > max)
         throw FieldError(std::string("expected ") + what, v.line);
     std::vector<float> out;
+    out.reserve(v.items.size());
     for (const auto& item : v.items)
         out.push_back(smallNumber(item));
     return out;
@@ -73,9 +74,15 @@ const Value& part(const Value& v, std::size_t i) {
     return i < v.items.size() ? v.items[i] : v;
 }
 
+// A number is written out only for the message of one out of range.
+template <class N> void checkShown(N x, const Range& range, int line) {
+    if (!range.holds(static_cast<double>(x)))
+        range.check(static_cast<double>(x), shown(x), line);
+}
+
 template <class Vec> void checkParts(const Vec& x, const Range& range, const Value& v) {
     for (int i = 0; i < Vec::length(); ++i)
-        range.check(x[i], shown(x[i]), part(v, static_cast<std::size_t>(i)).line);
+        checkShown(x[i], range, part(v, static_cast<std::size_t>(i)).line);
 }
 
 const Range kChannel{0, 1};
@@ -199,13 +206,14 @@ void Range::check(double x, const std::string& shownX, int line) const {
 }
 
 void checkRange(int x, const Range& range, const Value& v) {
-    range.check(x, std::to_string(x), v.line);
+    if (!range.holds(x))
+        range.check(x, std::to_string(x), v.line);
 }
 void checkRange(float x, const Range& range, const Value& v) {
-    range.check(x, shown(x), v.line);
+    checkShown(x, range, v.line);
 }
 void checkRange(double x, const Range& range, const Value& v) {
-    range.check(x, shown(x), v.line);
+    checkShown(x, range, v.line);
 }
 void checkRange(const Vec2& x, const Range& range, const Value& v) {
     checkParts(x, range, v);
@@ -219,7 +227,7 @@ void checkRange(const Vec4& x, const Range& range, const Value& v) {
 void checkRange(const Color& x, const Range& range, const Value& v) {
     const float channels[] = {x.r, x.g, x.b, x.a};
     for (std::size_t i = 0; i < 4; ++i)
-        range.check(channels[i], shown(channels[i]), part(v, i).line);
+        checkShown(channels[i], range, part(v, i).line);
 }
 
 int decodeEnum(const Value& v, const char* const* names, std::size_t count) {
