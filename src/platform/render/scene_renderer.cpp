@@ -432,14 +432,14 @@ std::string meshSource(const MeshVariant& v, const char* body) {
     return source + kFrameBlock + body;
 }
 
-// The program variant `item` draws with, shown with a picture or not: a box, plane or quad
-// without lights of its own is lit per face.
-unsigned variantOf(const MeshItem& item, bool textured) {
+// The program variant `item` draws with, shown with a picture or not, reached by local lights
+// or not: a box, plane or quad without lights of its own is lit per face.
+unsigned variantOf(const MeshItem& item, bool textured, bool lit) {
     const PrimitiveMesh mesh = item.renderer->mesh;
     unsigned variant = item.color.a < 1 ? kSeeThrough : 0u;
     if (textured)
         variant |= kTextured;
-    if (item.lightCount > 0)
+    if (lit)
         variant |= kLights;
     else if (mesh == PrimitiveMesh::Box || mesh == PrimitiveMesh::Plane ||
              mesh == PrimitiveMesh::Quad)
@@ -483,6 +483,7 @@ SceneRenderer::SceneRenderer(PictureTextures textures)
     sky_ = {s.uniform("uInverseViewProj"), s.uniform("uTop"), s.uniform("uBottom"),
             s.uniform("uHorizon"), s.uniform("uHorizonAmount")};
 
+    baseInstance_ = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
     glGenBuffers(1, &instanceVbo_);
     static_assert(std::tuple_size_v<decltype(meshes_)::value_type> == kDetailLevels);
     for (std::size_t i = 0; i < meshes_.size(); ++i) {
@@ -592,9 +593,16 @@ bool SceneRenderer::prepare(const World& world, int width, int height) {
     SceneFrame frame;
     gatherLights(world, frame);
     gatherMeshes(world, {}, frame);
+    // Which lights reach a mesh changes as either moves (the first frame of play may already
+    // differ from the load), so each mesh's variant is prepared lit and unlit where the
+    // scene has local lights.
     unsigned wanted = 0;
-    for (const MeshItem& item : frame.items)
-        wanted |= 1u << variantOf(item, !item.renderer->picture.empty());
+    for (const MeshItem& item : frame.items) {
+        const bool textured = !item.renderer->picture.empty();
+        wanted |= 1u << variantOf(item, textured, false);
+        if (!frame.lights.empty())
+            wanted |= 1u << variantOf(item, textured, true);
+    }
     std::vector<unsigned> variants;
     for (unsigned v = 0; v < meshPrograms_.size(); ++v)
         if ((wanted & ~preparedVariants_) & (1u << v))
@@ -848,7 +856,7 @@ void SceneRenderer::drawCamera(const Camera& camera, const SceneFrame& frame, in
     };
     std::vector<Batch> opaqueBatches, seeThroughBatches;
     for (const Drawn& d : opaque) {
-        const unsigned variant = variantOf(*d.item, d.item->texture != 0);
+        const unsigned variant = variantOf(*d.item, d.item->texture != 0, d.item->lightCount > 0);
         auto it = std::find_if(opaqueBatches.begin(), opaqueBatches.end(),
                                [&](const Batch& b) { return alike(b, variant, d); });
         if (it == opaqueBatches.end())
@@ -856,7 +864,7 @@ void SceneRenderer::drawCamera(const Camera& camera, const SceneFrame& frame, in
         it->instances.push_back(instance(*d.item));
     }
     for (const Drawn& d : seeThrough) {
-        const unsigned variant = variantOf(*d.item, d.item->texture != 0);
+        const unsigned variant = variantOf(*d.item, d.item->texture != 0, d.item->lightCount > 0);
         if (seeThroughBatches.empty() || !alike(seeThroughBatches.back(), variant, d))
             seeThroughBatches.push_back(Batch{variant, d.item, d.detail, {}});
         seeThroughBatches.back().instances.push_back(instance(*d.item));
@@ -914,9 +922,14 @@ void SceneRenderer::drawCamera(const Camera& camera, const SceneFrame& frame, in
         const GpuMesh& g = meshes_[static_cast<std::size_t>(item.renderer->mesh)]
                                   [static_cast<std::size_t>(batch.detail)];
         glBindVertexArray(g.vao);
-        pointInstances(nextInstance);
         const auto count = static_cast<GLsizei>(batch.instances.size());
-        glDrawArraysInstanced(GL_TRIANGLES, 0, g.count, count);
+        if (baseInstance_) {
+            glDrawArraysInstancedBaseInstance(GL_TRIANGLES, 0, g.count, count,
+                                              static_cast<GLuint>(nextInstance));
+        } else {
+            pointInstances(nextInstance);
+            glDrawArraysInstanced(GL_TRIANGLES, 0, g.count, count);
+        }
         nextInstance += batch.instances.size();
     };
 

@@ -89,6 +89,11 @@ class SceneRenderer {
     GLuint blankTexture_ = 0; // a picture's stand-in while preparing
     GLuint frameBlock_ = 0;
     GLuint instanceVbo_ = 0; // this camera's meshes, batch after batch
+    // Batches start at their first instance by the draw's base instance, so the meshes' vertex
+    // arrays always point at the instance buffer's start: llvmpipe built new vertex-shader
+    // variants when they were pointed at each batch in turn (40-80 ms each in the first
+    // frames of play, with its shader cache cold). Without base instances they still are.
+    bool baseInstance_ = false;
     GlProgram skyProgram_;
     GlProgram effectProgram_;
     GLint effectViewProj_ = -1;
