@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -118,6 +119,56 @@ TEST_P(UprightBoxes, TheFlatTopIsTheFaceBulletsRayFinds) {
                     << fx << ", " << fz << ", " << above;
             }
     EXPECT_GT(flat, 0);
+}
+
+// The deepest penetration Bullet's contact test finds between two objects (0 for none).
+btScalar deepestContact(btCollisionObject& a, btCollisionObject& b) {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world(&dispatcher, &broadphase, &configuration);
+    world.addCollisionObject(&a);
+    world.addCollisionObject(&b);
+    struct Deepest : btCollisionWorld::ContactResultCallback {
+        btScalar depth = 0;
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                                 const btCollisionObjectWrapper*, int, int) override {
+            depth = std::max(depth, -cp.getDistance());
+            return 0;
+        }
+    } deepest;
+    world.contactPairTest(&a, &b, deepest);
+    world.removeCollisionObject(&a);
+    world.removeCollisionObject(&b);
+    return deepest.depth;
+}
+
+TEST_P(UprightBoxes, WhatIsCalledApartWhereItStandsBulletFindsNoPenetration) {
+    Placed box(GetParam());
+    const std::optional<UprightBox> upright = UprightBox::of(box.object());
+    ASSERT_TRUE(upright);
+    const btScalar radius = 0.4f, halfHeight = 0.9f;
+    btCapsuleShape capsule(radius, 2 * (halfHeight - radius));
+    btCollisionObject character;
+    character.setCollisionShape(&capsule);
+    const btVector3 h = box.half();
+    int apart = 0, cases = 0;
+    for (btScalar fx : {-1.3f, -1.0f, -0.5f, 0.0f, 1.005f, 1.02f})
+        for (btScalar fz : {-1.05f, 0.0f, 1.0f})
+            for (btScalar up : {-0.01f, 0.0f, 0.003f, 0.01f}) {
+                // Beside or on the box, the capsule's side or bottom just touching, apart or in.
+                const btScalar x = fx * h.x() + (std::abs(fx) >= 1 ? fx * radius : 0);
+                const btScalar z = fz * h.z() + (std::abs(fz) > 1 ? fz * radius : 0);
+                const btVector3 center = box.world({x, h.y() + halfHeight + up, z});
+                ++cases;
+                if (upright->mayMeet(center, radius, halfHeight, btVector3(0, 0, 0)))
+                    continue;
+                ++apart;
+                character.setWorldTransform(btTransform(btQuaternion::getIdentity(), center));
+                EXPECT_EQ(deepestContact(character, box.object()), 0)
+                    << fx << ", " << fz << ", " << up;
+            }
+    EXPECT_GT(apart, cases / 4);
 }
 
 // Bullet's own sweep, as the controller asks it, given the earliest hit found so far.

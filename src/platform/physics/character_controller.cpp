@@ -297,9 +297,10 @@ class CharacterSweeper {
             object_.setWorldTransform(place(at));
             OverlapCallback overlaps(obstacles_, cover(at));
             // Where it stands now, nothing near reaching its box is nothing Bullet's test
-            // would take (a walker clear of the ground by its gap).
+            // would take (a walker clear of the ground by its gap), and what keeps apart from
+            // it cannot be a penetration to push out of (a guard beside a table).
             if (i == 0 && std::none_of(nearby_.begin(), nearby_.end(), [&](const Nearby& n) {
-                    return n.overlaps && overlaps.capsule.reaches(n.box);
+                    return n.overlaps && overlaps.capsule.reaches(n.box) && mayTouch(n, at);
                 }))
                 break;
             world_.world.contactTest(&object_, overlaps);
@@ -308,6 +309,17 @@ class CharacterSweeper {
             at += fromBt(overlaps.push) * (overlaps.deepest + kGap * 0.5f);
         }
         return at;
+    }
+
+    // Whether the capsule standing at `at` may come within 2 mm of `n`, looked at closer than
+    // by its bounds where that is plain.
+    bool mayTouch(const Nearby& n, Vec3 at) const {
+        const btScalar radius = static_cast<const btCapsuleShape&>(shape_).getRadius();
+        if (n.upright)
+            return n.upright->mayMeet(toBt(at), radius, halfHeight_, btVector3(0, 0, 0));
+        if (n.mesh)
+            return meshMayMeet(*n.object, toBt(at), radius, halfHeight_, 0, UprightBox::kUnmet);
+        return true;
     }
 
     PassResult slide(Vec3 at, Vec3 motion, Pass pass, float footY) {
