@@ -92,9 +92,8 @@ void PhysicsWorld::Impl::bodyJoined(Rigidbody& b) {
 
 void PhysicsWorld::Impl::bodyLeft(Rigidbody& b) {
     std::erase_if(bodies, [&](const Ref<Rigidbody>& r) { return r.get() == &b; });
-    for (const auto& g : groups)
-        if (g->body.get() == &b)
-            markChanged(*g);
+    if (PhysicsGroup* g = bodyGroup(b))
+        markChanged(*g);
     dirty = true;
 }
 
@@ -652,17 +651,20 @@ PhysicsGroup* PhysicsWorld::Impl::groupOf(const Rigidbody& b) {
     // A force given right after a new centre of mass goes to the body built around it.
     checkBodyFrames();
     reconcile();
-    for (const auto& g : groups)
-        if (g->rigid && g->body.get() == &b)
-            return g.get();
-    return nullptr;
+    return bodyGroup(b);
 }
 
 btRigidBody* PhysicsWorld::Impl::rigidOf(const Rigidbody& b) const {
-    for (const auto& g : groups)
-        if (g->rigid && g->body.get() == &b)
-            return g->rigid.get();
-    return nullptr;
+    const PhysicsGroup* g = bodyGroup(b);
+    return g ? g->rigid.get() : nullptr;
+}
+
+// A body's group is the one at its entity, when built for that body.
+PhysicsGroup* PhysicsWorld::Impl::bodyGroup(const Rigidbody& b) const {
+    const auto it = groupAt.find(&b.entity());
+    if (it == groupAt.end() || !it->second->rigid || it->second->body.get() != &b)
+        return nullptr;
+    return it->second;
 }
 
 } // namespace platform

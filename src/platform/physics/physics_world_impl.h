@@ -265,6 +265,7 @@ struct PhysicsWorld::Impl {
     // entities whose components came or went.
     void reconcileAll();
     void reconcileChanges();
+    PhysicsGroup* bodyGroup(const Rigidbody& b) const;
     void markChanged(PhysicsGroup& g);
     void destroyGroup(PhysicsGroup& g);
     void dropConstraint(Joint& j);
