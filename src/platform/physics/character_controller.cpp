@@ -131,11 +131,11 @@ struct Bounds {
 };
 
 // An object near a move, as its sweeps see it: nothing else moves while the capsule does,
-// so whether they may meet it and its bounds are found once for all of them.
+// so whether they may meet it and its bounds are found once for all of them. Only what the
+// sweeps' groups filter and the obstacles take is near.
 struct Nearby {
     btCollisionObject* object;
-    bool sweeps;   // the sweeps' groups filter and the obstacles take it
-    bool overlaps; // and the overlap tests' (which leave dynamic bodies out)
+    bool overlaps; // the overlap tests take it too (they leave dynamic bodies out)
     Bounds box;
     std::optional<UprightBox> upright; // when it is one
     bool mesh;                         // a triangle mesh
@@ -182,7 +182,7 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     // its own frame. Only what may be met before the sure landing, if any, is solved.
     bool needs(const Nearby& n) const {
         const float until = n.object == sureObject ? hit.fraction : std::min(hit.fraction, sure);
-        if (!n.sweeps || !untilHit(until).reaches(n.box))
+        if (!untilHit(until).reaches(n.box))
             return false;
         const btVector3 motion = travel * std::min(until, 1.0f);
         if (n.upright)
@@ -276,6 +276,13 @@ struct PassResult {
     float groundY = 0;        // where it touched that ground
     bool steepGround = false; // the down pass met ground steeper than the slope limit
 };
+
+// The list of what lies near a move, kept from move to move so that gathering it does not
+// allocate (moves do not nest: nothing runs scripts during one).
+std::vector<Nearby>& keptNearby() {
+    static std::vector<Nearby> kept;
+    return kept;
+}
 
 } // namespace
 
@@ -409,9 +416,14 @@ class CharacterSweeper {
                 const bool filtered =
                     (proxy->m_collisionFilterGroup & btBroadphaseProxy::AllFilter) != 0 &&
                     (btBroadphaseProxy::CharacterFilter & proxy->m_collisionFilterMask) != 0;
+                // What no test of the move would take (trigger volumes, the hit zones of people
+                // about) is not kept; the overlap tests take less than the sweeps.
+                if (!filtered || !obstacles.accepts(o))
+                    return true;
+                const bool overlaps =
+                    o->getUserIndex() != kOwnerBody || o->isStaticOrKinematicObject();
                 out.push_back(
-                    {o, filtered && obstacles.accepts(o), filtered && obstacles.accepts(o, false),
-                     Bounds::of(*o), UprightBox::of(*o),
+                    {o, overlaps, Bounds::of(*o), UprightBox::of(*o),
                      o->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE});
                 return true;
             }
@@ -471,7 +483,7 @@ class CharacterSweeper {
     void findSureLanding(SweepCallback& cb, Vec3 from, float drop) const {
         const btVector3 bottom = toBt(from - Vec3(0, halfHeight_, 0));
         for (const Nearby& n : nearby_) {
-            if (!n.sweeps || !n.upright)
+            if (!n.upright)
                 continue;
             const std::optional<btScalar> f = n.upright->landing(bottom, drop);
             // Bullet's sweep finds the touch to well within a millimetre.
@@ -518,7 +530,7 @@ class CharacterSweeper {
     Obstacles obstacles_;
     float cosLimit_;
     float halfHeight_;
-    std::vector<Nearby> nearby_;
+    std::vector<Nearby>& nearby_ = keptNearby();
     btVector3 low_{BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT};
     btVector3 high_{-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT};
 };
