@@ -312,3 +312,72 @@ TEST(PointerOnColliders, MainCameraRayFindsTheColliderUnderThePointer) {
     EXPECT_EQ(counter.presses, 1);
 }
 } // namespace
+
+namespace {
+// The pointer's ray is cast only while a collider's entity hears the pointer: a script that
+// comes onto a box while the pointer lies over it is entered at once, and a box without one
+// gets nothing however long the pointer stays.
+TEST(PointerOnColliders, AListenerThatComesOntoTheColliderUnderThePointerIsEntered) {
+    using namespace platform;
+    testing_support::TestEngine t;
+    struct Counter : Component {
+        int enters = 0, leaves = 0;
+        void onPointerEnter() override { ++enters; }
+        void onPointerLeave() override { ++leaves; }
+    };
+    Entity& eye = t.entity("Eye");
+    eye.setTag("MainCamera");
+    eye.addComponent<Camera>();
+    Entity& box = t.entity("Box");
+    box.setLocalPosition({0, 0, 10});
+    box.addComponent<BoxCollider>();
+    // A listener elsewhere, on an entity without a collider, does not count.
+    Entity& aside = t.entity("Aside");
+    auto& asideCounter = aside.addComponent<Counter>();
+    using T = InputEvent::Type;
+    t.engine.input().queue({T::Move, 0, {480, 320}, {}, false});
+    t.frames(3);
+
+    auto& counter = box.addComponent<Counter>();
+    t.frames(2);
+    EXPECT_EQ(counter.enters, 1);
+    t.engine.input().queue({T::Move, 0, {20, 20}, {}, false});
+    t.frames(1);
+    EXPECT_EQ(counter.leaves, 1);
+    EXPECT_EQ(asideCounter.enters + asideCounter.leaves, 0);
+}
+
+// Which registered script types hear the pointer reports: any one of the five makes one.
+struct HearsNothing : platform::Component {
+    void onFrame() override {}
+};
+struct HearsPress : platform::Component {
+    void onPointerPress() override {}
+};
+struct HearsRelease : platform::Component {
+    void onPointerRelease() override {}
+};
+struct HearsReleaseOver : platform::Component {
+    void onPointerReleaseOver() override {}
+};
+struct HearsEnter : platform::Component {
+    void onPointerEnter() override {}
+};
+struct HearsLeave : platform::Component {
+    void onPointerLeave() override {}
+};
+
+TEST(PointerOnColliders, ARegisteredTypeHearsThePointerWhenItOverridesAnyReport) {
+    platform::ComponentRegistry r;
+    r.add<HearsNothing>("HearsNothing");
+    r.add<HearsPress>("HearsPress");
+    r.add<HearsRelease>("HearsRelease");
+    r.add<HearsReleaseOver>("HearsReleaseOver");
+    r.add<HearsEnter>("HearsEnter");
+    r.add<HearsLeave>("HearsLeave");
+    EXPECT_FALSE(r.find("HearsNothing")->hearsPointer);
+    for (const char* name :
+         {"HearsPress", "HearsRelease", "HearsReleaseOver", "HearsEnter", "HearsLeave"})
+        EXPECT_TRUE(r.find(name)->hearsPointer) << name;
+}
+} // namespace

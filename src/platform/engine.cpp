@@ -14,7 +14,19 @@
 #include "platform/smooth_look_at.h"
 #include "platform/trace.h"
 
+#include <algorithm>
+
 namespace platform {
+
+namespace {
+// Whether some entity holding a collider (active or not) holds a component that hears the
+// pointer reports, or may.
+bool anyColliderHearsPointer(const World& world) {
+    const std::vector<Entity*> listeners = world.pointerListeners();
+    return std::any_of(listeners.begin(), listeners.end(),
+                       [](const Entity* e) { return e->getComponent<Collider>() != nullptr; });
+}
+} // namespace
 
 void registerPlatformComponents(ComponentRegistry& r) {
     r.add<GUITexture>("GUITexture");
@@ -68,7 +80,17 @@ Engine::Engine(const EngineOptions& options,
             return nullptr;
         return &hit.entity();
     };
-    pointer_.setWorldPicker(picker);
+    // The pointer is looked for under the colliders every frame, but only a collider whose
+    // entity hears the pointer reports can take them: with none in the level the ray is left
+    // out, and only what moved is placed, as the ray's query would have placed it.
+    const auto pointerPicker = [this, picker](Vec2 pointYUp) -> Entity* {
+        if (anyColliderHearsPointer(*world_))
+            return picker(pointYUp);
+        if (const Camera* camera = Camera::main(*world_); camera && camera->farClip > 0)
+            physics_.placeMoved();
+        return nullptr;
+    };
+    pointer_.setWorldPicker(pointerPicker);
     gestures_.setWorldPicker(picker);
     time::install(&clock_);
     input::install(&input_);

@@ -241,6 +241,11 @@ class PhysicsWorld : public WorldQueries {
                       const ColliderFilter& accept, RaycastHit& hit);
     std::vector<Entity*> solidsAlong(Vec3 origin, Vec3 direction, float length,
                                      int layerMask) override;
+    // Places in Bullet what moved since the last query or step, as every query above does
+    // before it runs. A caller that leaves out a query it does not need calls this instead,
+    // so that Bullet's broadphase is updated at the same moments and the physics plays on
+    // exactly as with the query.
+    void placeMoved();
 
     // Called by the components.
     void add(Collider& c);

@@ -282,6 +282,10 @@ bool PhysicsWorld::castFirst(Vec3 origin, Vec3 direction, float length, int laye
     return true;
 }
 
+void PhysicsWorld::placeMoved() {
+    impl_->syncForQuery();
+}
+
 std::vector<Entity*> PhysicsWorld::solidsAlong(Vec3 origin, Vec3 direction, float length,
                                                int layerMask) {
     std::vector<Entity*> out;

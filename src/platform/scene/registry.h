@@ -59,6 +59,9 @@ struct ComponentType {
     // Whether it overrides onVisible or onInvisible: only entities holding such a component
     // need the cameras' visibility worked out each frame.
     bool hearsVisibility = true;
+    // Whether it overrides one of the pointer reports (press, release, release-over, enter,
+    // leave): only a collider on an entity holding such a component needs the pointer's ray.
+    bool hearsPointer = true;
     // The frame moments it overrides: each moment's pass calls only the components that have
     // it. Unknown kinds are called in every pass.
     FrameMoments frameMoments = FrameMoments().set();
@@ -180,6 +183,14 @@ class ComponentRegistry {
         type->hearsVisibility =
             !std::is_same_v<decltype(&T::onVisible), decltype(&Component::onVisible)> ||
             !std::is_same_v<decltype(&T::onInvisible), decltype(&Component::onInvisible)>;
+        type->hearsPointer =
+            !std::is_same_v<decltype(&T::onPointerPress), decltype(&Component::onPointerPress)> ||
+            !std::is_same_v<decltype(&T::onPointerRelease),
+                            decltype(&Component::onPointerRelease)> ||
+            !std::is_same_v<decltype(&T::onPointerReleaseOver),
+                            decltype(&Component::onPointerReleaseOver)> ||
+            !std::is_same_v<decltype(&T::onPointerEnter), decltype(&Component::onPointerEnter)> ||
+            !std::is_same_v<decltype(&T::onPointerLeave), decltype(&Component::onPointerLeave)>;
         type->frameMoments = frameMomentsOf<T>();
         if constexpr (requires(Fields<T> & f) { T::describe(f); }) {
             Fields<T> fields(*type);

@@ -59,13 +59,24 @@ std::vector<Component*> World::merged(std::vector<const TypedMember*> members,
 }
 
 namespace {
-struct HearsVisibility {}; // the key of the visibility listeners' list among the typed ones
+// The keys of the listeners' lists among the typed ones.
+struct HearsVisibility {};
+struct HearsPointer {};
 } // namespace
 
 std::vector<Entity*> World::visibilityListeners() const {
-    const auto& members = membersOfType(typeid(HearsVisibility), [](Component& c) -> void* {
+    return entitiesOf(membersOfType(typeid(HearsVisibility), [](Component& c) -> void* {
         return !c.type() || c.type()->hearsVisibility ? &c : nullptr;
-    });
+    }));
+}
+
+std::vector<Entity*> World::pointerListeners() const {
+    return entitiesOf(membersOfType(typeid(HearsPointer), [](Component& c) -> void* {
+        return !c.type() || c.type()->hearsPointer ? &c : nullptr;
+    }));
+}
+
+std::vector<Entity*> World::entitiesOf(const std::vector<TypedMember>& members) {
     std::vector<Entity*> out;
     for (const TypedMember& m : members) {
         // An entity's components come together in the list: one entry for it.

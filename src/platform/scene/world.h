@@ -79,6 +79,8 @@ class World {
     // and invisible reports, or one of unknown kind, which may: in tree order, from a list kept
     // as each<T>'s are, so finding the few costs nothing while the tree's members stay.
     std::vector<Entity*> visibilityListeners() const;
+    // The same for the pointer reports (press, release, release-over, enter, leave).
+    std::vector<Entity*> pointerListeners() const;
 
     // --- Dispatch ------------------------------------------------------------------------------
     // Calls `moment` on every active, enabled, started component that has it, in tree order,
@@ -127,6 +129,8 @@ class World {
     };
     using TypeMatch = void* (*)(Component&);
     const std::vector<TypedMember>& membersOfType(std::type_index type, TypeMatch match) const;
+    // The entities of a list's components that are still there, each once.
+    static std::vector<Entity*> entitiesOf(const std::vector<TypedMember>& members);
     template <class T> const std::vector<TypedMember>& membersOfType() const {
         return membersOfType(typeid(T), [](Component& c) -> void* { return dynamic_cast<T*>(&c); });
     }
