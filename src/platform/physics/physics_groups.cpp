@@ -23,8 +23,15 @@ btTransform characterWorld(const CharacterController& c) {
     return btTransform(btQuaternion::getIdentity(), toBt(c.worldCenter()));
 }
 
+// The controller a character's group stands for.
+const Collider* characterOf(const PhysicsGroup& g) {
+    return g.parts.empty() ? nullptr : g.parts.front()->collider.get();
+}
+
+} // namespace
+
 // What one group should hold: a body and the colliders it carries, or one entity's colliders.
-struct Wanted {
+struct PhysicsWorld::Impl::Wanted {
     Entity* root;
     Rigidbody* body = nullptr;
     std::vector<Collider*> colliders;
@@ -55,9 +62,11 @@ struct Wanted {
 };
 
 // A rebuilt body keeps moving as the one it replaces.
-struct Motion {
+struct PhysicsWorld::Impl::Motion {
     btVector3 linear, angular;
 };
+
+namespace {
 
 void forEachBelow(Entity& e, const std::function<void(Entity&)>& visit) {
     visit(e);
@@ -171,44 +180,20 @@ void PhysicsWorld::Impl::reconcileAll() {
     }
 
     // Keep the groups that match, with their Bullet state; rebuild the others.
-    std::unordered_map<const Rigidbody*, Motion> motion;
-    std::unordered_set<const Entity*> kept;
-    kept.reserve(groups.size());
+    Motions motion;
     std::unordered_set<const Collider*> keptCharacters;
     std::erase_if(groups, [&](const std::unique_ptr<PhysicsGroup>& g) {
         if (g->character) {
-            const Collider* c = g->parts.empty() ? nullptr : g->parts.front()->collider.get();
-            if (g->rootAlive() && c && wantedCharacters.contains(c) &&
-                g->shapeKey == characterShapeKey(static_cast<const CharacterController&>(*c))) {
-                keptCharacters.insert(c);
-                return false;
-            }
-            destroyGroup(*g);
-            return true;
-        }
-        auto it = g->rootAlive() ? byRoot.find(g->root) : byRoot.end();
-        const bool keep = it != byRoot.end() && wanted[it->second].hasSignature(g->signature) &&
-                          (!g->rigid || (g->body && g->body.get() == wanted[it->second].body)) &&
-                          (!g->rigid || g->centerOfMass == g->body->centerOfMass);
-        if (keep) {
-            kept.insert(g->root);
+            const Collider* c = characterOf(*g);
+            if (dropUnlessHeld(*g, c && wantedCharacters.contains(c)))
+                return true;
+            keptCharacters.insert(c);
             return false;
         }
-        if (g->rigid && g->body)
-            motion[g->body.get()] = {g->rigid->getLinearVelocity(), g->rigid->getAngularVelocity()};
-        destroyGroup(*g);
-        return true;
+        const auto it = g->rootAlive() ? byRoot.find(g->root) : byRoot.end();
+        return dropUnlessHeld(*g, it != byRoot.end() ? &wanted[it->second] : nullptr, motion);
     });
-    for (const Wanted& w : wanted) {
-        if (kept.contains(w.root))
-            continue;
-        buildGroup(*w.root, w.body, w.colliders);
-        groups.back()->signature = w.signature();
-        if (auto m = motion.find(w.body); w.body && m != motion.end() && !w.body->isKinematic) {
-            groups.back()->rigid->setLinearVelocity(m->second.linear);
-            groups.back()->rigid->setAngularVelocity(m->second.angular);
-        }
-    }
+    buildUnheld(wanted, motion);
     for (const Ref<Collider>& c : colliders)
         if (wantedCharacters.contains(c.get()) && !keptCharacters.contains(c.get()))
             buildCharacter(static_cast<CharacterController&>(*c));
@@ -331,35 +316,57 @@ void PhysicsWorld::Impl::reconcileChanges() {
     for (Entity* root : roots)
         if (const auto it = groupAt.find(root); it != groupAt.end())
             markChanged(*it->second);
-    std::unordered_map<const Rigidbody*, Motion> motion;
+    Motions motion;
     std::erase_if(groups, [&](const std::unique_ptr<PhysicsGroup>& g) {
         if (!g->changed)
             return false;
         g->changed = false;
-        if (g->character) {
-            const Collider* c = g->parts.empty() ? nullptr : g->parts.front()->collider.get();
-            if (g->rootAlive() && member(c) &&
-                g->shapeKey == characterShapeKey(static_cast<const CharacterController&>(*c)))
-                return false;
-            destroyGroup(*g);
-            return true;
-        }
+        if (g->character)
+            return dropUnlessHeld(*g, member(characterOf(*g)));
         const auto w = g->rootAlive()
                            ? std::find_if(wanted.begin(), wanted.end(),
                                           [&](const Wanted& x) { return x.root == g->root; })
                            : wanted.end();
-        const bool keep = w != wanted.end() && w->hasSignature(g->signature) &&
-                          (!g->rigid || (g->body && g->body.get() == w->body)) &&
-                          (!g->rigid || g->centerOfMass == g->body->centerOfMass);
-        if (keep) {
-            w->kept = true;
-            return false;
-        }
-        if (g->rigid && g->body)
-            motion[g->body.get()] = {g->rigid->getLinearVelocity(), g->rigid->getAngularVelocity()};
-        destroyGroup(*g);
-        return true;
+        return dropUnlessHeld(*g, w != wanted.end() ? &*w : nullptr, motion);
     });
+    buildUnheld(wanted, motion);
+    std::sort(controllers.begin(), controllers.end(), [&](const Collider* a, const Collider* b) {
+        return joinOrder.at(a) < joinOrder.at(b);
+    });
+    for (CharacterController* c : controllers)
+        if (member(c) && !characters.contains(c))
+            buildCharacter(*c);
+}
+
+// A body's or an entity's group is kept, with its Bullet state, while it holds what is wanted
+// of it (`w`; nothing when its root wants no group); else it goes, and its body's motion is
+// remembered for the one built in its place. Says whether it went.
+bool PhysicsWorld::Impl::dropUnlessHeld(PhysicsGroup& g, Wanted* w, Motions& motion) {
+    if (w && w->hasSignature(g.signature) && (!g.rigid || (g.body && g.body.get() == w->body)) &&
+        (!g.rigid || g.centerOfMass == g.body->centerOfMass)) {
+        w->kept = true;
+        return false;
+    }
+    if (g.rigid && g.body)
+        motion[g.body.get()] = {g.rigid->getLinearVelocity(), g.rigid->getAngularVelocity()};
+    destroyGroup(g);
+    return true;
+}
+
+// A character's group is kept while its controller is still wanted, at the size its shape
+// was built for.
+bool PhysicsWorld::Impl::dropUnlessHeld(PhysicsGroup& g, bool controllerWanted) {
+    const Collider* c = characterOf(g);
+    if (g.rootAlive() && controllerWanted &&
+        g.shapeKey == characterShapeKey(static_cast<const CharacterController&>(*c)))
+        return false;
+    destroyGroup(g);
+    return true;
+}
+
+// Builds, in their order, the wanted groups none was kept for; a rebuilt body moves on as the
+// one it replaces.
+void PhysicsWorld::Impl::buildUnheld(const std::vector<Wanted>& wanted, const Motions& motion) {
     for (const Wanted& w : wanted) {
         if (w.kept)
             continue;
@@ -370,12 +377,6 @@ void PhysicsWorld::Impl::reconcileChanges() {
             groups.back()->rigid->setAngularVelocity(m->second.angular);
         }
     }
-    std::sort(controllers.begin(), controllers.end(), [&](const Collider* a, const Collider* b) {
-        return joinOrder.at(a) < joinOrder.at(b);
-    });
-    for (CharacterController* c : controllers)
-        if (member(c) && !characters.contains(c))
-            buildCharacter(*c);
 }
 
 void PhysicsWorld::Impl::buildGroup(Entity& root, Rigidbody* body,

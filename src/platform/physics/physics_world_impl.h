@@ -265,6 +265,12 @@ struct PhysicsWorld::Impl {
     // entities whose components came or went.
     void reconcileAll();
     void reconcileChanges();
+    struct Wanted;
+    struct Motion;
+    using Motions = std::unordered_map<const Rigidbody*, Motion>;
+    bool dropUnlessHeld(PhysicsGroup& g, Wanted* w, Motions& motion);
+    bool dropUnlessHeld(PhysicsGroup& g, bool controllerWanted);
+    void buildUnheld(const std::vector<Wanted>& wanted, const Motions& motion);
     PhysicsGroup* bodyGroup(const Rigidbody& b) const;
     void markChanged(PhysicsGroup& g);
     void destroyGroup(PhysicsGroup& g);
