@@ -50,15 +50,37 @@ const BoxCase kBoxes[] = {
     {"wall", {3, 2, 0.2f}, -125, {0, 2, 0}},
 };
 
-class UprightBoxes : public ::testing::TestWithParam<BoxCase> {};
+// Bullet's own sweep, as the controller asks it, given the earliest hit found so far.
+struct BulletSweep {
+    bool hit = false;
+    btScalar fraction = 1;
+    btVector3 normal{0, 0, 0};
+};
+BulletSweep bulletSweep(Placed& box, const btCapsuleShape& capsule, const btVector3& center,
+                        const btVector3& motion, btScalar before = 1) {
+    btCollisionWorld::ClosestConvexResultCallback cb(center, center + motion);
+    cb.m_closestHitFraction = before;
+    btCollisionWorld::objectQuerySingle(&capsule, btTransform(btQuaternion::getIdentity(), center),
+                                        btTransform(btQuaternion::getIdentity(), center + motion),
+                                        &box.object(), box.object().getCollisionShape(),
+                                        box.object().getWorldTransform(), cb, 0);
+    return {cb.hasHit(), cb.m_closestHitFraction, cb.m_hitNormalWorld};
+}
+
+// A guard's capsule beside each box.
+class UprightBoxes : public ::testing::TestWithParam<BoxCase> {
+  protected:
+    static constexpr btScalar radius = 0.4f, halfHeight = 0.9f;
+
+    void SetUp() override { ASSERT_TRUE(upright); }
+
+    Placed box{GetParam()};
+    const std::optional<UprightBox> upright = UprightBox::of(box.object());
+    const btVector3 h = box.half();
+    btCapsuleShape capsule{radius, 2 * (halfHeight - radius)};
+};
 
 TEST_P(UprightBoxes, WhatIsCalledUnmetBulletNeverMeets) {
-    Placed box(GetParam());
-    const std::optional<UprightBox> upright = UprightBox::of(box.object());
-    ASSERT_TRUE(upright);
-    const btScalar radius = 0.4f, halfHeight = 0.9f;
-    btCapsuleShape capsule(radius, 2 * (halfHeight - radius));
-    const btVector3 h = box.half();
     // Starts around the box and over its top, near its edges and corners, swept straight
     // down, straight up, sideways and aslant.
     const std::vector<btVector3> motions = {{0, -0.35f, 0}, {0, -0.05f, 0}, {0, 0.3f, 0},
@@ -77,16 +99,11 @@ TEST_P(UprightBoxes, WhatIsCalledUnmetBulletNeverMeets) {
                     if (upright->mayMeet(center, radius, halfHeight, motion))
                         continue;
                     ++unmet;
-                    btCollisionWorld::ClosestConvexResultCallback bullet(center, center + motion);
-                    const btTransform from(btQuaternion::getIdentity(), center),
-                        to(btQuaternion::getIdentity(), center + motion);
-                    btCollisionWorld::objectQuerySingle(
-                        &capsule, from, to, &box.object(), box.object().getCollisionShape(),
-                        box.object().getWorldTransform(), bullet, 0);
-                    EXPECT_FALSE(bullet.hasHit())
+                    const BulletSweep bullet = bulletSweep(box, capsule, center, motion);
+                    EXPECT_FALSE(bullet.hit)
                         << "local " << local.x() << ", " << local.y() << ", " << local.z()
                         << " motion " << motion.x() << ", " << motion.y() << ", " << motion.z()
-                        << " met at " << bullet.m_closestHitFraction;
+                        << " met at " << bullet.fraction;
                 }
             }
     // Most of these are plainly apart; the answers are worth having only if many are found.
@@ -94,10 +111,6 @@ TEST_P(UprightBoxes, WhatIsCalledUnmetBulletNeverMeets) {
 }
 
 TEST_P(UprightBoxes, TheFlatTopIsTheFaceBulletsRayFinds) {
-    Placed box(GetParam());
-    const std::optional<UprightBox> upright = UprightBox::of(box.object());
-    ASSERT_TRUE(upright);
-    const btVector3 h = box.half();
     int flat = 0;
     for (btScalar fx : {-1.0f, -0.95f, -0.5f, 0.0f, 0.7f, 0.99f})
         for (btScalar fz : {-0.999f, -0.3f, 0.0f, 0.9f, 1.0f})
@@ -144,14 +157,8 @@ btScalar deepestContact(btCollisionObject& a, btCollisionObject& b) {
 }
 
 TEST_P(UprightBoxes, WhatIsCalledApartWhereItStandsBulletFindsNoPenetration) {
-    Placed box(GetParam());
-    const std::optional<UprightBox> upright = UprightBox::of(box.object());
-    ASSERT_TRUE(upright);
-    const btScalar radius = 0.4f, halfHeight = 0.9f;
-    btCapsuleShape capsule(radius, 2 * (halfHeight - radius));
     btCollisionObject character;
     character.setCollisionShape(&capsule);
-    const btVector3 h = box.half();
     int apart = 0, cases = 0;
     for (btScalar fx : {-1.3f, -1.0f, -0.5f, 0.0f, 1.005f, 1.02f})
         for (btScalar fz : {-1.05f, 0.0f, 1.0f})
@@ -171,30 +178,7 @@ TEST_P(UprightBoxes, WhatIsCalledApartWhereItStandsBulletFindsNoPenetration) {
     EXPECT_GT(apart, cases / 4);
 }
 
-// Bullet's own sweep, as the controller asks it, given the earliest hit found so far.
-struct BulletSweep {
-    bool hit = false;
-    btScalar fraction = 1;
-    btVector3 normal{0, 0, 0};
-};
-BulletSweep bulletSweep(Placed& box, const btCapsuleShape& capsule, const btVector3& center,
-                        const btVector3& motion, btScalar before = 1) {
-    btCollisionWorld::ClosestConvexResultCallback cb(center, center + motion);
-    cb.m_closestHitFraction = before;
-    btCollisionWorld::objectQuerySingle(&capsule, btTransform(btQuaternion::getIdentity(), center),
-                                        btTransform(btQuaternion::getIdentity(), center + motion),
-                                        &box.object(), box.object().getCollisionShape(),
-                                        box.object().getWorldTransform(), cb, 0);
-    return {cb.hasHit(), cb.m_closestHitFraction, cb.m_hitNormalWorld};
-}
-
 TEST_P(UprightBoxes, ALandingIsWhereBulletsSweepTouches) {
-    Placed box(GetParam());
-    const std::optional<UprightBox> upright = UprightBox::of(box.object());
-    ASSERT_TRUE(upright);
-    const btScalar radius = 0.4f, halfHeight = 0.9f;
-    btCapsuleShape capsule(radius, 2 * (halfHeight - radius));
-    const btVector3 h = box.half();
     const btScalar margin = box.object().getCollisionShape()->getMargin();
     int landings = 0;
     for (btScalar fx : {-1.0f, -0.7f, 0.0f, 0.3f, 0.999f})
