@@ -41,40 +41,58 @@ void GuiSystem::beginImmediatePass() {
     layer = imgui::Layer::Top;
 }
 
-namespace {
-// The screen textures and texts of active entities, in tree order.
-void gatherLegacy(const World& world, std::vector<std::pair<float, GuiElement>>& out) {
-    for (Component* c : world.eachOfAny<GUITexture, GUIText>()) {
+GuiElement& GuiSystem::add() {
+    if (used_ == frame_.size()) {
+        ++used_;
+        return frame_.emplace_back();
+    }
+    GuiElement& g = frame_[used_++];
+    // Back to a fresh element, its strings emptied rather than freed.
+    std::string kind = std::move(g.kind), name = std::move(g.name), text = std::move(g.text),
+                picture = std::move(g.picture), font = std::move(g.font);
+    g = GuiElement{};
+    kind.clear(), name.clear(), text.clear(), picture.clear(), font.clear();
+    g.kind = std::move(kind), g.name = std::move(name), g.text = std::move(text);
+    g.picture = std::move(picture), g.font = std::move(font);
+    return g;
+}
+
+// The screen textures and texts of active entities, by z; in tree order where z ties.
+void GuiSystem::gatherLegacy(const World& world) {
+    legacy_.clear();
+    for (const Component* c : world.eachOfAny<GUITexture, GUIText>())
+        if (c->isActiveAndEnabled()) // what both kinds' visible() asks
+            legacy_.emplace_back(c->entity().position().z, c);
+    std::stable_sort(legacy_.begin(), legacy_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [z, c] : legacy_) {
         const Entity& e = c->entity();
-        if (const auto* t = dynamic_cast<const GUITexture*>(c); t && t->visible()) {
-            GuiElement g;
+        GuiElement& g = add();
+        g.name = e.name();
+        if (const auto* t = dynamic_cast<const GUITexture*>(c)) {
             g.kind = "guitexture";
-            g.name = e.name();
             g.picture = t->picture.id;
             g.rect = t->screenRect();
             g.color = t->color;
             // Laid out from its viewport point: a button at a corner keeps to that corner.
             const Vec3 p = e.position();
             g.align = {std::clamp(p.x, 0.0f, 1.0f), 1 - std::clamp(p.y, 0.0f, 1.0f)};
-            out.emplace_back(e.position().z, std::move(g));
-        } else if (const auto* x = dynamic_cast<const GUIText*>(c); x && x->visible()) {
-            GuiElement g;
+        } else {
+            const auto& x = static_cast<const GUIText&>(*c);
             g.kind = "guitext";
-            g.name = e.name();
-            g.text = x->text;
-            g.rect = x->screenRect();
-            g.color = x->color;
-            g.font = x->font.id;
-            g.fontSize = x->effectiveFontSize();
-            g.alignment = static_cast<int>(x->alignment);
-            out.emplace_back(e.position().z, std::move(g));
+            g.text = x.text;
+            g.rect = x.screenRect();
+            g.color = x.color;
+            g.font = x.font.id;
+            g.fontSize = x.effectiveFontSize();
+            g.alignment = static_cast<int>(x.alignment);
         }
     }
 }
 
 // `above` is the place of e's parent: each element is placed from it once, instead of by
 // climbing to the canvas for its rectangle and again for its turn.
-void gatherCanvas(const Entity& e, const CanvasPlacement& above, std::vector<GuiElement>& out) {
+void GuiSystem::gatherCanvas(const Entity& e, const CanvasPlacement& above) {
     if (!e.activeSelf())
         return;
     const CanvasPlacement here = above.below(e);
@@ -85,7 +103,7 @@ void gatherCanvas(const Entity& e, const CanvasPlacement& above, std::vector<Gui
         const auto* button = e.getComponent<CanvasButton>();
         if (const auto* image = e.getComponent<CanvasImage>();
             image && image->isActiveAndEnabled()) {
-            GuiElement g;
+            GuiElement& g = add();
             g.kind = button && button->isActiveAndEnabled() ? "button" : "image";
             g.name = e.name();
             g.picture = image->picture.id;
@@ -93,10 +111,9 @@ void gatherCanvas(const Entity& e, const CanvasPlacement& above, std::vector<Gui
             g.color = image->color;
             g.rotation = turn;
             g.interactive = !button || button->interactable;
-            out.push_back(std::move(g));
         }
         if (const auto* text = e.getComponent<CanvasText>(); text && text->isActiveAndEnabled()) {
-            GuiElement g;
+            GuiElement& g = add();
             g.kind = "text";
             g.name = e.name();
             g.text = text->text;
@@ -107,21 +124,21 @@ void gatherCanvas(const Entity& e, const CanvasPlacement& above, std::vector<Gui
             g.alignment = static_cast<int>(text->alignment) % 3;
             g.verticalAlignment = static_cast<int>(text->alignment) / 3;
             g.rotation = turn;
-            out.push_back(std::move(g));
         }
     }
     for (const auto& child : e.children())
-        gatherCanvas(*child, here, out);
+        gatherCanvas(*child, here);
 }
 
+namespace {
 bool drawingCanvas(const Entity& e) {
     const auto* c = e.getComponent<Canvas>();
     return c && c->isActiveAndEnabled();
 }
 
 // The canvases that draw, in tree order: a canvas inside a canvas draws as part of it.
-std::vector<const Canvas*> findCanvases(const World& world) {
-    std::vector<const Canvas*> out;
+void findCanvases(const World& world, std::vector<const Canvas*>& out) {
+    out.clear();
     for (const Canvas* c : world.each<Canvas>()) {
         const Entity& e = c->entity();
         if (e.getComponent<Canvas>() != c || !c->isActiveAndEnabled())
@@ -132,32 +149,28 @@ std::vector<const Canvas*> findCanvases(const World& world) {
         if (!inner)
             out.push_back(c);
     }
-    return out;
 }
 } // namespace
 
 void GuiSystem::buildFrame(const World& world) {
-    frame_.clear();
+    used_ = 0;
     for (const auto& g : immediate_)
         if (g.atBottom)
-            frame_.push_back(g);
-    std::vector<std::pair<float, GuiElement>> legacy;
-    gatherLegacy(world, legacy);
-    std::stable_sort(legacy.begin(), legacy.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [z, g] : legacy)
-        frame_.push_back(std::move(g));
+            add() = g;
+    gatherLegacy(world);
 
-    std::vector<const Canvas*> canvases = findCanvases(world);
-    std::stable_sort(canvases.begin(), canvases.end(),
+    findCanvases(world, canvases_);
+    std::stable_sort(canvases_.begin(), canvases_.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
-    for (const Canvas* c : canvases)
-        gatherCanvas(c->entity(), CanvasPlacement::screen(), frame_);
+    for (const Canvas* c : canvases_)
+        gatherCanvas(c->entity(), CanvasPlacement::screen());
 
     for (const auto& g : immediate_)
         if (!g.atBottom)
-            frame_.push_back(g);
-    frame_.insert(frame_.end(), overlay_.begin(), overlay_.end());
+            add() = g;
+    for (const auto& g : overlay_)
+        add() = g;
+    frame_.resize(used_);
     fitPictures();
 }
 

@@ -16,6 +16,9 @@ namespace platform {
 
 class World;
 class Entity;
+class Component;
+class Canvas;
+class CanvasPlacement;
 
 struct GuiElement {
     std::string kind; // "guitexture", "guitext", "image", "text", "button", "imgui.picture", ...
@@ -71,6 +74,11 @@ class GuiSystem {
   private:
     void fitPictures();
     void fit(GuiElement& element);
+    // The next element of the frame being gathered: last frame's in that place, emptied but
+    // keeping its strings' storage, so that a steady screen gathers without allocating.
+    GuiElement& add();
+    void gatherLegacy(const World& world);
+    void gatherCanvas(const Entity& e, const CanvasPlacement& above);
 
     FontLibrary fonts_;
     std::map<std::string, PictureShape, std::less<>> shapes_; // by picture id
@@ -78,6 +86,10 @@ class GuiSystem {
     std::vector<GuiElement> overlay_;
     std::vector<GuiElement> covers_;
     std::vector<GuiElement> frame_;
+    std::size_t used_ = 0; // elements of frame_ gathered so far
+    // Kept between frames for their storage: the screen textures and texts by z, the canvases.
+    std::vector<std::pair<float, const Component*>> legacy_;
+    std::vector<const Canvas*> canvases_;
     bool released_ = false;
     Vec2 pressedAt_{0}, releasedAt_{0};
 };

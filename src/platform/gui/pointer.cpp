@@ -4,8 +4,6 @@
 #include "platform/gui/legacy.h"
 #include "platform/scene/world.h"
 
-#include <functional>
-
 namespace platform {
 
 namespace {
@@ -23,39 +21,38 @@ Entity* PointerRouter::guiTextureAt(const World& world, Vec2 p) {
     float bestZ = 0;
     for (const GUITexture* t : world.each<GUITexture>()) {
         Entity& e = t->entity();
+        const float z = e.position().z;
+        // Later in drawing order wins ties, as it draws on top; one below the best cannot win,
+        // so its rectangle is not worked out.
+        if (best && !(z >= bestZ))
+            continue;
         // An entity's first screen texture is the one it is hit by.
         if (e.getComponent<GUITexture>() != t || !t->visible() || !t->screenRect().contains(p))
             continue;
-        const float z = e.position().z;
-        if (!best || z >= bestZ) { // later in drawing order wins ties, as it draws on top
-            best = &e;
-            bestZ = z;
-        }
+        best = &e;
+        bestZ = z;
     }
     return best;
 }
 
 CanvasButton* PointerRouter::canvasButtonAt(const World& world, Vec2 p) {
+    // The buttons of active entities in tree order; the last under the point among those of
+    // the highest sort order wins (of their nearest canvas: the one a rectangle belongs to).
     CanvasButton* best = nullptr;
     int bestOrder = 0;
-    std::function<void(Entity&, int)> visit = [&](Entity& e, int order) {
-        if (!e.activeSelf())
-            return;
-        if (const auto* canvas = e.getComponent<Canvas>())
-            order = canvas->sortOrder;
-        auto* button = e.getComponent<CanvasButton>();
+    for (CanvasButton* button : world.each<CanvasButton>()) {
+        const Entity& e = button->entity();
+        if (e.getComponent<CanvasButton>() != button || !button->isActiveAndEnabled())
+            continue; // an entity's first button is the one it is clicked by
         const auto* rect = e.getComponent<CanvasRect>();
-        if (button && rect && button->isActiveAndEnabled() && rect->canvas() &&
-            rect->canvas()->isActiveAndEnabled() && rect->screenRect().contains(p) &&
-            (!best || order >= bestOrder)) {
+        const Canvas* canvas = rect ? rect->canvas() : nullptr;
+        if (!canvas || !canvas->isActiveAndEnabled() || (best && canvas->sortOrder < bestOrder))
+            continue;
+        if (rect->screenRect().contains(p)) {
             best = button;
-            bestOrder = order;
+            bestOrder = canvas->sortOrder;
         }
-        for (const auto& c : e.children())
-            visit(*c, order);
-    };
-    for (const auto& root : world.roots())
-        visit(*root, 0);
+    }
     return best;
 }
 
