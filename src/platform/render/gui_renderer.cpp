@@ -350,6 +350,21 @@ void GuiRenderer::drawMask(const Rect& drawn, const Color& tint, GLuint texture)
         glEnable(GL_BLEND);
 }
 
+// The glyphs the frame's texts are new in, rasterised and written into their atlas page
+// before anything is drawn: a page written after a draw that samples it makes the software
+// rasteriser finish the frame so far first, a stall for every new glyph of a menu's load
+// frame. Taken in the order drawText takes them, so each lands where it would have.
+void GuiRenderer::rasteriseNewGlyphs(const std::vector<GuiElement>& elements) {
+    for (const GuiElement& e : elements) {
+        if (e.text.empty())
+            continue;
+        const int size = e.fontSize > 0 ? e.fontSize : FontLibrary::kDefaultSize;
+        for (const char32_t cp : FontLibrary::decodeUtf8(e.text))
+            if (cp != U'\n')
+                glyph(e.font, size, cp);
+    }
+}
+
 void GuiRenderer::drawText(const GuiElement& e) {
     const int size = e.fontSize > 0 ? e.fontSize : FontLibrary::kDefaultSize;
     const float lineHeight = FontLibrary::lineHeight(size);
@@ -574,6 +589,7 @@ void GuiRenderer::beginPass(int width, int height) {
 
 void GuiRenderer::draw(const std::vector<GuiElement>& elements, int width, int height) {
     uploadPainted();
+    rasteriseNewGlyphs(elements);
     beginPass(width, height);
     glEnable(GL_BLEND);
     for (const GuiElement& e : elements) {

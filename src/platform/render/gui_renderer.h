@@ -81,6 +81,7 @@ class GuiRenderer {
     GLuint upload(const std::string& id, std::future<Image>& painting);
     void uploadPainted();
     const GlyphSlot& glyph(const std::string& font, int size, char32_t cp);
+    void rasteriseNewGlyphs(const std::vector<GuiElement>& elements);
     void drawText(const GuiElement& e);
     // A picture drawn at `drawn` whose border colour is carried out to the screen's edges.
     void drawMask(const Rect& drawn, const Color& tint, GLuint texture);
