@@ -290,61 +290,56 @@ TEST(PointerOnColliders, PickedEntityGetsPressAndReleaseOverUnlessAScreenElement
 } // namespace
 
 namespace {
-// Through the real picker: a ray from the main camera through the pointer finds the box.
-TEST(PointerOnColliders, MainCameraRayFindsTheColliderUnderThePointer) {
-    using namespace platform;
-    testing_support::TestEngine t;
-    struct Counter : Component {
-        int presses = 0;
+// Through the real picker: the main camera looks straight at a box ten metres ahead, which
+// fills the screen's centre and leaves its corners.
+struct ColliderAhead : ::testing::Test {
+    struct Counter : platform::Component {
+        int presses = 0, enters = 0, leaves = 0;
         void onPointerPress() override { ++presses; }
-    };
-    Entity& eye = t.entity("Eye");
-    eye.setTag("MainCamera");
-    eye.addComponent<Camera>();
-    Entity& box = t.entity("Box");
-    box.setLocalPosition({0, 0, 10});
-    box.addComponent<BoxCollider>();
-    auto& counter = box.addComponent<Counter>();
-    t.frames(1);
-    t.tap({480, 320}); // the screen's centre, straight ahead
-    EXPECT_EQ(counter.presses, 1);
-    t.tap({20, 20}); // a corner: the ray misses the box
-    EXPECT_EQ(counter.presses, 1);
-}
-} // namespace
-
-namespace {
-// The pointer's ray is cast only while a collider's entity hears the pointer: a script that
-// comes onto a box while the pointer lies over it is entered at once, and a box without one
-// gets nothing however long the pointer stays.
-TEST(PointerOnColliders, AListenerThatComesOntoTheColliderUnderThePointerIsEntered) {
-    using namespace platform;
-    testing_support::TestEngine t;
-    struct Counter : Component {
-        int enters = 0, leaves = 0;
         void onPointerEnter() override { ++enters; }
         void onPointerLeave() override { ++leaves; }
     };
-    Entity& eye = t.entity("Eye");
-    eye.setTag("MainCamera");
-    eye.addComponent<Camera>();
-    Entity& box = t.entity("Box");
-    box.setLocalPosition({0, 0, 10});
-    box.addComponent<BoxCollider>();
-    // A listener elsewhere, on an entity without a collider, does not count.
-    Entity& aside = t.entity("Aside");
-    auto& asideCounter = aside.addComponent<Counter>();
-    using T = InputEvent::Type;
-    t.engine.input().queue({T::Move, 0, {480, 320}, {}, false});
+    ColliderAhead() {
+        platform::Entity& eye = t.entity("Eye");
+        eye.setTag("MainCamera");
+        eye.addComponent<platform::Camera>();
+        box.setLocalPosition({0, 0, 10});
+        box.addComponent<platform::BoxCollider>();
+    }
+    void moveTo(platform::Vec2 at) {
+        t.engine.input().queue({platform::InputEvent::Type::Move, 0, at, {}, false});
+    }
+    static constexpr platform::Vec2 kAhead{480, 320}; // the screen's centre
+    static constexpr platform::Vec2 kCorner{20, 20};  // the ray misses the box
+
+    testing_support::TestEngine t;
+    platform::Entity& box = t.entity("Box");
+};
+
+TEST_F(ColliderAhead, TheMainCameraRayFindsTheColliderUnderThePointer) {
+    auto& counter = box.addComponent<Counter>();
+    t.frames(1);
+    t.tap(kAhead);
+    EXPECT_EQ(counter.presses, 1);
+    t.tap(kCorner);
+    EXPECT_EQ(counter.presses, 1);
+}
+
+// The pointer's ray is cast only while a collider's entity hears the pointer: a script that
+// comes onto the box while the pointer lies over it is entered at once; one on an entity
+// without a collider hears nothing of it.
+TEST_F(ColliderAhead, AListenerThatComesOntoTheColliderUnderThePointerIsEntered) {
+    auto& aside = t.entity("Aside").addComponent<Counter>();
+    moveTo(kAhead);
     t.frames(3);
 
     auto& counter = box.addComponent<Counter>();
     t.frames(2);
     EXPECT_EQ(counter.enters, 1);
-    t.engine.input().queue({T::Move, 0, {20, 20}, {}, false});
+    moveTo(kCorner);
     t.frames(1);
     EXPECT_EQ(counter.leaves, 1);
-    EXPECT_EQ(asideCounter.enters + asideCounter.leaves, 0);
+    EXPECT_EQ(aside.enters + aside.leaves, 0);
 }
 
 // Which registered script types hear the pointer reports: any one of the five makes one.
