@@ -6,6 +6,7 @@
 #include "platform/scene/world.h"
 #include "platform/time.h"
 #include "support/named_cases.h"
+#include "support/physics_scene.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -48,29 +49,8 @@ class TriggerLog : public Component {
 };
 
 // The scenery builders are public: the move cases below call them.
-class Character : public ::testing::Test {
+class Character : public ::testing::Test, public testing_support::PhysicsScene {
   public:
-    Character() {
-        registerPhysicsComponents(registry);
-        world = std::make_unique<World>(registry);
-        physics::install(&physicsWorld);
-        time::install(&clock);
-    }
-    ~Character() override {
-        world.reset();
-        physics::install(nullptr);
-        time::install(nullptr);
-    }
-
-    Entity& make(const std::string& name, Vec3 at, Entity* parent = nullptr) {
-        Entity& e = world->createEntity(name, parent, 0, false);
-        e.setPosition(at);
-        return e;
-    }
-    Entity& live(Entity& e) {
-        world->bringToLife(e);
-        return e;
-    }
     Entity& box(const std::string& name, Vec3 at, Vec3 size, Quat turn = Quat(1, 0, 0, 0)) {
         Entity& e = make(name, at);
         e.setRotation(turn);
@@ -97,11 +77,6 @@ class Character : public ::testing::Test {
         for (int i = 0; i < n; ++i)
             physicsWorld.step(kStep);
     }
-
-    ComponentRegistry registry;
-    PhysicsWorld physicsWorld;
-    Clock clock;
-    std::unique_ptr<World> world;
 };
 
 // --- Moves through a small world -----------------------------------------------------------
@@ -314,7 +289,7 @@ TEST_F(Character, PassesThroughATriggerThatReportsEnterAndLeave) {
     live(gate);
     CharacterController& walker = this->walker({0, kStandY, 0});
     // A volume it carries (as a person carries hit zones) never reports it.
-    Entity& carried = make("HitZone", {0, kStandY, 0}, &walker.entity());
+    Entity& carried = make("HitZone", {0, 0, 0}, &walker.entity());
     carried.addComponent<SphereCollider>().isTrigger = true;
     carried.addComponent<TriggerLog>().log = &log;
     live(carried);
@@ -331,7 +306,7 @@ TEST_F(Character, MeetsAnotherControllerAndIgnoresItsOwnChildren) {
     walker({3, kStandY, 0}, "Other");
     CharacterController& walker = this->walker({0, kStandY, 0});
     // Things it carries do not block it.
-    Entity& carried = make("Rifle", {0.8f, kStandY, 0}, &walker.entity());
+    Entity& carried = make("Rifle", {0.8f, 0, 0}, &walker.entity());
     carried.addComponent<BoxCollider>().size = Vec3(0.4f);
     live(carried);
     for (int i = 0; i < 40; ++i) {

@@ -6,6 +6,7 @@
 #include "platform/scene/world.h"
 #include "platform/time.h"
 #include "support/named_cases.h"
+#include "support/physics_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -24,38 +25,15 @@ constexpr float kStopX = kWallFace - 0.5f; // the capsule's radius before it
 const Vec3 kWalk(0.1f, -0.02f, 0);
 
 // A floor and a walker on it, in a physics world of their own.
-struct Scene {
-    Scene() {
-        registerPhysicsComponents(registry);
-        world = std::make_unique<World>(registry);
-        physics::install(&physicsWorld);
-        time::install(&clock);
-    }
-    ~Scene() {
-        world.reset();
-        physics::install(nullptr);
-        time::install(nullptr);
-    }
-
-    Entity& make(const std::string& name, Vec3 at) {
-        Entity& e = world->createEntity(name, nullptr, 0, false);
-        e.setPosition(at);
-        return e;
-    }
+struct Scene : testing_support::PhysicsScene {
     Entity& box(const std::string& name, Vec3 at, Vec3 size, bool trigger = false) {
         Entity& e = make(name, at);
         auto& c = e.addComponent<BoxCollider>();
         c.size = size;
         c.isTrigger = trigger;
-        world->bringToLife(e);
-        return e;
+        return live(e);
     }
     Entity& wall(Vec3 at) { return box("Wall", at, {0.2f, 4, 40}); }
-
-    ComponentRegistry registry;
-    PhysicsWorld physicsWorld;
-    Clock clock;
-    std::unique_ptr<World> world;
 };
 
 struct SyncCase {

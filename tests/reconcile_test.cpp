@@ -9,6 +9,7 @@
 #include "platform/physics/physics_world_impl.h"
 #include "platform/scene/world.h"
 #include "support/named_cases.h"
+#include "support/physics_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -25,34 +26,8 @@ using namespace platform;
 constexpr float kStep = 0.02f;
 
 // One level with its own physics world, installed while it is played.
-struct Level {
-    ComponentRegistry registry;
-    PhysicsWorld physics;
-    std::unique_ptr<World> world;
-
-    explicit Level(bool everything) {
-        registerPhysicsComponents(registry);
-        physics.impl().reconcileEverything = everything;
-        physics::install(&physics);
-        world = std::make_unique<World>(registry);
-    }
-    ~Level() {
-        world.reset();
-        physics::install(nullptr);
-    }
-    Level(const Level&) = delete;
-    Level& operator=(const Level&) = delete;
-
-    // An entity not yet alive, at `at` (its parent's space when under one).
-    Entity& make(const std::string& name, Vec3 at, Entity* parent = nullptr) {
-        Entity& e = world->createEntity(name, parent, 0, false);
-        e.setLocalPosition(at);
-        return e;
-    }
-    Entity& live(Entity& e) {
-        world->bringToLife(e);
-        return e;
-    }
+struct Level : testing_support::PhysicsScene {
+    explicit Level(bool everything) { physicsWorld.impl().reconcileEverything = everything; }
     Entity& at(const std::string& name) const { return *world->findByName(name); }
     template <class T> T& the(const std::string& name) const { return *at(name).getComponent<T>(); }
     BoxCollider& box(Entity& e, Vec3 size, bool trigger = false) {
@@ -189,8 +164,8 @@ std::vector<std::vector<std::string>> play(const ReconcileCase& c, bool everythi
     std::vector<std::vector<std::string>> out;
     const auto settle = [&](const char* what) {
         for (int i = 0; i < 3; ++i)
-            level.physics.step(kStep);
-        out.push_back(holdings(level.physics));
+            level.physicsWorld.step(kStep);
+        out.push_back(holdings(level.physicsWorld));
         out.back().insert(out.back().begin(), what);
     };
     c.build(level);
