@@ -46,14 +46,11 @@ GuiElement& GuiSystem::add() {
         ++used_;
         return frame_.emplace_back();
     }
+    // Back to a fresh element by copying one in: a string copied from an empty one keeps its
+    // room, where moving a new element in would free it.
+    static const GuiElement kFresh;
     GuiElement& g = frame_[used_++];
-    // Back to a fresh element, its strings emptied rather than freed.
-    std::string kind = std::move(g.kind), name = std::move(g.name), text = std::move(g.text),
-                picture = std::move(g.picture), font = std::move(g.font);
-    g = GuiElement{};
-    kind.clear(), name.clear(), text.clear(), picture.clear(), font.clear();
-    g.kind = std::move(kind), g.name = std::move(name), g.text = std::move(text);
-    g.picture = std::move(picture), g.font = std::move(font);
+    g = kFresh;
     return g;
 }
 
